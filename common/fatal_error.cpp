@@ -1,0 +1,7 @@
+#include "common/fatal_error.h"
+
+namespace common {
+
+void fatal_error(const std::string& message) { throw FatalError(message); }
+
+}  // namespace common

@@ -1,0 +1,22 @@
+// The one way any of the tools reports a failure.
+//
+// Every error of the tools is fatal: the routine that detects it calls
+// fatal_error with the message, which unwinds to the program's entry point.
+// The entry point prints the message and a line feed on the console, flushes
+// and closes whatever it had opened (so bytes already written stay in the
+// output file) and returns exit status 1.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace common {
+
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(const std::string& message) : std::runtime_error(message) {}
+};
+
+[[noreturn]] void fatal_error(const std::string& message);
+
+}  // namespace common

@@ -1,0 +1,47 @@
+// The script as a stream of bytes, read one at a time.
+//
+// A ByteSource reads either from an open file, through a fixed buffer of its
+// own (so a script of any size is read in constant memory), or from bytes
+// already in memory (tests and fuzzers). get() gives 0..255, or -1 once the
+// input has ended; peek() looks at the next byte without taking it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+namespace zef {
+
+class ByteSource {
+ public:
+  // Reads from `file`, which stays owned by the caller.
+  explicit ByteSource(std::FILE* file) : file_(file) {}
+  // Reads `bytes`, which must outlive the source.
+  explicit ByteSource(std::string_view bytes)
+      : memory_(bytes.data()), memory_size_(bytes.size()) {}
+
+  int get() {
+    if (next_ == end_ && !refill()) return -1;
+    return static_cast<unsigned char>(*next_++);
+  }
+
+  int peek() {
+    if (next_ == end_ && !refill()) return -1;
+    return static_cast<unsigned char>(*next_);
+  }
+
+ private:
+  bool refill();
+
+  std::FILE* file_ = nullptr;
+  const char* memory_ = nullptr;
+  std::size_t memory_size_ = 0;
+  bool memory_taken_ = false;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+  std::array<char, 64 * 1024> buffer_{};
+};
+
+}  // namespace zef

@@ -1,0 +1,93 @@
+#include "compiler/compiler.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "common/fatal_error.h"
+#include "common/file_identity.h"
+#include "compiler/compiler_state.h"
+#include "compiler/source_reader.h"
+#include "compiler/statements.h"
+
+namespace zef {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// A folder opens for reading on some systems; it is no script all the same.
+FileHandle open_script(const std::string& path) {
+  FileHandle file(std::fopen(path.c_str(), "rb"));
+  struct stat info {};
+  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
+  return file;
+}
+
+int fail(std::ostream& console, const char* message) {
+  console << message << '\n';
+  console.flush();
+  return 1;
+}
+
+}  // namespace
+
+int compile_script(const std::vector<std::string>& args, std::ostream& console) {
+  if (args.size() != 2) return fail(console, "USAGE:  ZEF infile outfile");
+  const std::string& script_path = args[0];
+  const std::string& scenario_path = args[1];
+
+  FileHandle script_file = open_script(script_path);
+  if (!script_file) return fail(console, "Cannot open input file!");
+  // Opening the output truncates it: never when it is the script itself.
+  if (common::same_file(script_path, scenario_path)) {
+    return fail(console, "Input and output are the same file!");
+  }
+  std::FILE* scenario_handle = std::fopen(scenario_path.c_str(), "wb");
+  if (scenario_handle == nullptr) return fail(console, "Cannot open output file!");
+
+  ByteSource script(script_file.get());
+  DiskScenarioFile scenario(scenario_handle, scenario_path);
+  return compile_source(script, scenario, console);
+}
+
+int compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console) {
+  try {
+    CompilerState state;
+    state.symbols.add_letter_variables();
+
+    // Pass one: every line, the last one even without a line feed.
+    SourceReader reader(script, console);
+    std::string line;
+    bool more = true;
+    while (more) {
+      more = reader.read_script_line(line);
+      parse_statement(line, state, scenario);
+    }
+    scenario.close();
+
+    // Pass two: the label offsets, on the complete file.
+    scenario.reopen_for_update();
+    state.labels.resolve_label_references(scenario, console);
+    scenario.close();
+
+    if (state.if_blocks.depth() != 0) common::fatal_error("IF .. ENDIF mismatch");
+
+    console << "Total length (bytes) : " << state.records.output_offset() << '\n'
+            << "Number of labels : " << state.labels.label_count() << '\n'
+            << "Compilation Successful\n";
+    console.flush();
+    return 0;
+  } catch (const common::FatalError& error) {
+    console << error.what() << '\n';
+    console.flush();
+    scenario.abandon();
+    return 1;
+  }
+}
+
+}  // namespace zef

@@ -1,0 +1,62 @@
+// Conditions and IF blocks.
+//
+//   IF condition(operands)
+//   ...
+//   ENDIF
+//
+// The IF line becomes one record: type 1, next field, an end-label word, the
+// condition's index in the ConditionTable, then its operands. The end-label
+// word receives the offset of the first record after the block: every IF
+// generates its own label "IFLBL<n>", refers to it from that word and defines
+// it at its ENDIF, through the ordinary label machinery. Blocks nest; the
+// innermost open block is closed by the next ENDIF.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/labels.h"
+#include "compiler/records.h"
+#include "compiler/symbols.h"
+
+namespace zef {
+
+struct Condition {
+  std::string_view keyword;
+  std::string_view signature;  // operand letters, as for encode_operands
+};
+
+// clang-format off
+inline constexpr std::array<Condition, 28> kConditionTable{{
+    {"KEY", "C"},          {"BUBBLE", "FFFF"},    {"ALTITUDE", "FF"},    {"DME", "F"},
+    {"COM", "R"},          {"NAV1", "R"},         {"NAV2", "R"},         {"PITCH", "FF"},
+    {"BANK", "FF"},        {"HEADING", "FF"},     {"AIRSPEED", "FF"},    {"GROUNDSPEED", "FF"},
+    {"FLAPS", "FF"},       {"POWER", "FF"},       {"CLIMBRATE", "FF"},   {"GEARUP", ""},
+    {"GEARDOWN", ""},      {"JETENGINE", ""},     {"PROPENGINE", ""},    {"VARTEST", "VFF"},
+    {"VARMASK", "VX"},     {"RADIAL", "FFFF"},    {"GSLOPE", "FFFF"},    {"COURSE", "FF"},
+    {"CYLINDER", "FFFF"},  {"XPNDR", "x"},        {"ADF", "x"},          {"ALTAGL", "FF"},
+}};
+// clang-format on
+
+// More open blocks than this end the run.
+inline constexpr int kMaxIfDepth = 8;
+
+class IfBlocks {
+ public:
+  // IF condition(operands), after the record's type word and next field.
+  void compile_if(std::string_view operand_text, OutputRecords& record, LabelTable& labels,
+                  const SymbolTable& symbols);
+  // ENDIF: defines the innermost open block's end label at the current offset.
+  void compile_endif(OutputRecords& record, LabelTable& labels);
+
+  int depth() const { return static_cast<int>(end_labels_.size()); }
+
+ private:
+  std::uint16_t serial_ = 0;
+  std::vector<std::string> end_labels_;  // innermost block last
+};
+
+}  // namespace zef

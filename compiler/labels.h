@@ -1,0 +1,73 @@
+// Labels and the fix-up pass.
+//
+// A label is the file offset of the record that follows its definition. A
+// label may be used before it is defined, so every use is written as a
+// placeholder in pass one and remembered in the FixupList; pass two, on the
+// complete file, writes each label's offset into the remembered places.
+//
+// The LabelTable keeps labels in order of first mention; an index beside it
+// finds a name without searching the table, with the same result as a search
+// from index 0 (names in the table are unique).
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "compiler/scenario_file.h"
+
+namespace zef {
+
+// Either table may hold at most this many entries; reaching it ends the run.
+inline constexpr std::size_t kMaxLabels = 4000;
+inline constexpr std::size_t kMaxLabelReferences = 4000;
+
+class LabelTable {
+ public:
+  // Returns the index of the label named by `name` up to its first blank,
+  // control character or byte 128..255, adding it as undefined if it is new.
+  std::uint16_t find_or_add_label(std::string_view name);
+  // Gives the label `name` (used whole) the offset `output_offset`.
+  // "Duplicate Label" when it already has one.
+  void define_label(std::string_view name, std::uint32_t output_offset);
+  // Remembers that the word at `position` of the record being built at
+  // `output_offset` must receive the offset of the label `name`.
+  void add_label_reference(std::uint32_t position, std::string_view name,
+                           std::uint32_t output_offset);
+  // Pass two: patches every remembered place, in order of creation. The
+  // first reference to a label never defined ends the run.
+  void resolve_label_references(ScenarioFile& file, std::ostream& console) const;
+
+  std::size_t label_count() const { return labels_.size(); }
+  std::size_t reference_count() const { return fixups_.size(); }
+
+ private:
+  struct Label {
+    std::string name;
+    std::uint32_t offset = 0;
+    bool defined = false;  // a flag, not a sentinel offset: 65535 is a valid offset
+  };
+  struct Fixup {
+    std::uint32_t place;
+    std::uint16_t label;
+  };
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+
+  std::uint16_t add_label(std::string_view name);
+  const Label* find(std::string_view name) const;
+  Label* find(std::string_view name);
+
+  std::vector<Label> labels_;
+  std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> index_;
+  std::vector<Fixup> fixups_;
+};
+
+}  // namespace zef

@@ -1,0 +1,129 @@
+#include "compiler/operands.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "common/fatal_error.h"
+#include "compiler/numbers.h"
+
+namespace zef {
+
+namespace {
+
+char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// V: the name up to a comma, ')', a blank or control character, or a byte
+// 128..255.
+void encode_variable(std::string_view text, OutputRecords& record, const SymbolTable& symbols) {
+  std::string name;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == ',' || c == ')' || byte <= 32 || byte >= 128) break;
+    name.push_back(to_upper(c));
+  }
+  record.emit_word(symbols.find_symbol(name));
+}
+
+// S: everything between the next two double quotes.
+void encode_string(std::string_view text, OutputRecords& record) {
+  std::size_t open = text.find('"');
+  if (open == std::string_view::npos) common::fatal_error("Bad string expected");
+  std::size_t close = text.find('"', open + 1);
+  if (close == std::string_view::npos) common::fatal_error("Bad string expected");
+  for (std::size_t i = open + 1; i < close; ++i) record.emit_byte(static_cast<std::uint8_t>(text[i]));
+  record.emit_byte(0);
+}
+
+// C: "k" gives the first scan code whose key is k (else k's own code);
+// anything else is read as an integer.
+void encode_key(std::string_view text, OutputRecords& record) {
+  std::uint16_t result = 0;
+  if (!text.empty() && text[0] == '"') {
+    // A quote at the very end makes the key the terminating zero.
+    char key = to_upper(text.size() > 1 ? text[1] : '\0');
+    result = static_cast<unsigned char>(key);
+    for (std::size_t code = 0; code < kScanCodeTable.size(); ++code) {
+      if (kScanCodeTable[code] == key) {
+        result = static_cast<std::uint16_t>(code);
+        break;
+      }
+    }
+  } else {
+    result = static_cast<std::uint16_t>(read_integer(text));
+  }
+  record.emit_word(result);
+}
+
+// R: v - 100 rounded to two decimals as DD.DD, the four digits packed as the
+// four hexadecimal digits of the word. A value with no such form is refused.
+void encode_frequency(double value, OutputRecords& record) {
+  double offset = value - 100.0;
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, offset, std::chars_format::fixed, 2);
+  std::string digits(text, error == std::errc() ? end : text);
+  if (digits.size() == 4) digits.insert(0, "0");
+  if (!std::isfinite(offset) || offset < 0 || digits.size() != 5 || digits[2] != '.') {
+    common::fatal_error("Bad frequency");
+  }
+  auto digit = [&](std::size_t i) { return static_cast<std::uint16_t>(digits[i] - '0'); };
+  record.emit_word(static_cast<std::uint16_t>(digit(0) << 12 | digit(1) << 8 | digit(3) << 4 | digit(4)));
+}
+
+// x: "%4d" of the integer part, blanks of the first four characters as '0'.
+void encode_ascii_digits(std::uint16_t integer_part, OutputRecords& record) {
+  std::string text = std::to_string(static_cast<std::int16_t>(integer_part));
+  if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
+  for (std::size_t i = 0; i < 4; ++i) record.emit_byte(static_cast<std::uint8_t>(text[i]));
+}
+
+void encode_number(char letter, std::string_view text, OutputRecords& record) {
+  double value = read_decimal(text);
+  std::uint16_t integer_part = integer_part_word(value);
+  switch (letter) {
+    case 'F':
+      record.emit_word(fraction_word(value));
+      record.emit_word(integer_part);
+      break;
+    case 'R':
+      encode_frequency(value, record);
+      break;
+    case 'X':
+      record.emit_word(integer_part);
+      break;
+    case 'x':
+      encode_ascii_digits(integer_part, record);
+      break;
+    default:
+      break;  // an unknown letter reads a number and emits nothing
+  }
+}
+
+}  // namespace
+
+void encode_operands(std::string_view operand_text, std::string_view signature,
+                     OutputRecords& record, const SymbolTable& symbols) {
+  // The first character is never read; an empty text has no operands at all.
+  std::size_t position = operand_text.empty() ? 0 : 1;
+  for (char letter : signature) {
+    std::string_view operand = operand_text.substr(position);
+    switch (letter) {
+      case 'V':
+        encode_variable(operand, record, symbols);
+        break;
+      case 'S':
+        encode_string(operand, record);
+        break;
+      case 'C':
+        encode_key(operand, record);
+        break;
+      default:
+        encode_number(letter, operand, record);
+        break;
+    }
+    std::size_t stop = operand_text.find_first_of(",)", position);
+    position = stop == std::string_view::npos ? operand_text.size() : stop + 1;
+  }
+}
+
+}  // namespace zef

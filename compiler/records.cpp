@@ -1,0 +1,36 @@
+#include "compiler/records.h"
+
+#include "common/fatal_error.h"
+
+namespace zef {
+
+void OutputRecords::emit_byte(std::uint8_t value) {
+  if (length_ == kRecordCapacity) common::fatal_error("Record too long");
+  buffer_[length_++] = value;
+}
+
+void OutputRecords::emit_word(std::uint16_t value) {
+  emit_byte(static_cast<std::uint8_t>(value & 0xFF));
+  emit_byte(static_cast<std::uint8_t>(value >> 8));
+}
+
+void OutputRecords::emit_quoted_text(std::string_view operand_text) {
+  // The first character (the opening quote) is skipped whatever it is, and
+  // the last one is never copied; a text of 0 or 1 characters is empty.
+  for (std::size_t i = 1; i + 1 < operand_text.size() && operand_text[i] != '"'; ++i) {
+    emit_byte(static_cast<std::uint8_t>(operand_text[i]));
+  }
+  emit_byte(0);
+}
+
+void OutputRecords::finish_record() {
+  std::uint32_t next = output_offset_ + static_cast<std::uint32_t>(length_);
+  if (next > kMaxScenarioLength) common::fatal_error("Scenario file too long");
+  output_offset_ = next;
+  buffer_[2] = static_cast<std::uint8_t>(next & 0xFF);
+  buffer_[3] = static_cast<std::uint8_t>(next >> 8);
+}
+
+void OutputRecords::write_record(ScenarioFile& file) const { file.append(buffer_.data(), length_); }
+
+}  // namespace zef

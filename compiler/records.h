@@ -1,0 +1,55 @@
+// Output records: how one statement becomes bytes of the scenario file.
+//
+// The scenario file is a chain of records with no header, trailer or gaps;
+// every value in it is a little-endian 16-bit word. Each record is:
+//
+//   offset 0  type word   the statement's record type, 0..21
+//   offset 2  next field  file offset of the following record (for GOTO,
+//                         after pass two: the offset of the target label)
+//   offset 4  operands    by record type
+//
+// A record is built in the RecordBuffer, then appended to the file at once;
+// only one record is held in memory at a time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "compiler/scenario_file.h"
+
+namespace zef {
+
+// Capacity of the RecordBuffer, in bytes.
+inline constexpr std::size_t kRecordCapacity = 200;
+// File offsets are 16-bit words: the file can be at most this long.
+inline constexpr std::uint32_t kMaxScenarioLength = 65535;
+
+class OutputRecords {
+ public:
+  // Starts a new, empty record (the start of every line).
+  void start_record() { length_ = 0; }
+
+  void emit_word(std::uint16_t value);
+  void emit_byte(std::uint8_t value);
+  // The text of PLAY and PRINT: from the character after the opening quote up
+  // to the closing quote (never the text's last character), then a zero byte.
+  void emit_quoted_text(std::string_view operand_text);
+
+  // Moves the output offset past the record and stores the new offset in the
+  // record's next field.
+  void finish_record();
+  void write_record(ScenarioFile& file) const;
+
+  std::size_t record_length() const { return length_; }
+  std::uint32_t output_offset() const { return output_offset_; }
+  const std::uint8_t* record_bytes() const { return buffer_.data(); }
+
+ private:
+  std::array<std::uint8_t, kRecordCapacity> buffer_{};
+  std::size_t length_ = 0;
+  std::uint32_t output_offset_ = 0;
+};
+
+}  // namespace zef

@@ -1,0 +1,82 @@
+// The statement parser: one line of the script becomes at most one record.
+//
+// A line is empty, a comment (";" first), a label definition ("name:"), an
+// assignment ("name := ..."), or a keyword statement. The keyword's position
+// in the CommandTable is the statement type, and for types 0..21 also the
+// record type written into the file; EQU, ENDIF and KEY write no record.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "compiler/compiler_state.h"
+#include "compiler/scenario_file.h"
+
+namespace zef {
+
+// How a statement's operand text is compiled.
+enum class OperandForm : std::uint8_t {
+  kNone,           // ignored
+  kIfCondition,    // condition(operands), see conditions.h
+  kGotoLabel,      // label name, patched into the next field
+  kLabelWord,      // label name, patched into one word after the header
+  kQuotedText,     // "text"
+  kOperandList,    // (operands) along the signature
+  kAssignment,     // recognised by ":=", never by its keyword
+  kEquate,         // name value
+  kEndIf,          // closes the innermost IF block
+};
+
+struct Command {
+  std::string_view keyword;
+  OperandForm form;
+  std::string_view signature;  // for kOperandList
+};
+
+// Types of the statements that write no record start here.
+inline constexpr std::uint16_t kFirstTypeWithoutRecord = 22;
+inline constexpr std::uint16_t kAssignmentType = 19;
+
+// clang-format off
+inline constexpr std::array<Command, 25> kCommandTable{{
+    /*  0 */ {"EOF",         OperandForm::kNone,        ""},
+    /*  1 */ {"IF",          OperandForm::kIfCondition, ""},
+    /*  2 */ {"GOTO",        OperandForm::kGotoLabel,   ""},
+    /*  3 */ {"PLAY",        OperandForm::kQuotedText,  ""},
+    /*  4 */ {"PRINT",       OperandForm::kQuotedText,  ""},
+    /*  5 */ {"SETPOSITION", OperandForm::kOperandList, "FFF"},
+    /*  6 */ {"WAIT",        OperandForm::kOperandList, "F"},
+    /*  7 */ {"ONCRASH",     OperandForm::kLabelWord,   ""},
+    /*  8 */ {"GOSUB",       OperandForm::kLabelWord,   ""},
+    /*  9 */ {"RETURN",      OperandForm::kNone,        ""},
+    /* 10 */ {"SETVAR",      OperandForm::kOperandList, "VX"},
+    /* 11 */ {"ADDVAR",      OperandForm::kOperandList, "VX"},
+    /* 12 */ {"SETBITMASK",  OperandForm::kOperandList, "VXX"},
+    /* 13 */ {"PRINTVAR",    OperandForm::kOperandList, "VS"},
+    /* 14 */ {"MOVEVAR",     OperandForm::kOperandList, "VV"},
+    /* 15 */ {"RESET",       OperandForm::kNone,        ""},
+    /* 16 */ {"VIEW",        OperandForm::kOperandList, "FS"},
+    /* 17 */ {"ONSTALL",     OperandForm::kLabelWord,   ""},
+    /* 18 */ {"RETURN2",     OperandForm::kNone,        ""},
+    /* 19 */ {":=",          OperandForm::kAssignment,  ""},
+    /* 20 */ {"NOMENU",      OperandForm::kNone,        ""},
+    /* 21 */ {"MENU",        OperandForm::kNone,        ""},
+    /* 22 */ {"EQU",         OperandForm::kEquate,      ""},
+    /* 23 */ {"ENDIF",       OperandForm::kEndIf,       ""},
+    /* 24 */ {"KEY",         OperandForm::kNone,        ""},
+}};
+// clang-format on
+
+// Compiles one normalised line (see SourceReader) and appends its record, if
+// any, to `file`. Every error ends the run through fatal_error.
+void parse_statement(std::string& line, CompilerState& state, ScenarioFile& file);
+
+// Emits the record header for types below 22 and encodes the operands.
+void dispatch_command(std::uint16_t type, std::string_view operand_text, CompilerState& state);
+
+// Ends the run when a table of the compiler is full; runs after every line.
+void check_limits(const CompilerState& state);
+
+}  // namespace zef

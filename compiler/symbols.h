@@ -1,0 +1,51 @@
+// The SymbolTable: every name a script can use as a variable.
+//
+// It holds, in order of addition, the simulator's built-in variables, the
+// letter variables A..Z, and the names that EQU statements add. A name is
+// found by its first entry: a later entry of the same name (an EQU that
+// repeats a name) is stored but never found. An index beside the table maps
+// each name to its first entry, giving the same result as a search from
+// index 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace zef {
+
+// Reaching this many entries ends the run.
+inline constexpr std::size_t kMaxSymbols = 1000;
+
+class SymbolTable {
+ public:
+  // A table holding the built-in entries.
+  SymbolTable();
+
+  // The value of the first entry named `name`; "Unknown Variable" if none.
+  std::uint16_t find_symbol(std::string_view name) const;
+  // Appends an entry, even when the name is already in the table.
+  void add_symbol(std::string_view name, std::uint16_t value);
+  // Appends A..Z with the values 1040, 1042, ... 1090.
+  void add_letter_variables();
+  // EQU name value
+  void compile_equ(std::string_view operand_text);
+
+  std::size_t symbol_count() const { return count_; }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+      return std::hash<std::string_view>{}(name);
+    }
+  };
+
+  std::size_t count_ = 0;
+  std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> first_value_;
+};
+
+}  // namespace zef
