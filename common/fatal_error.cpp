@@ -2,6 +2,8 @@
 
 namespace common {
 
-void fatal_error(const std::string& message) { throw FatalError(message); }
+void fatal_error(const std::string& message) {
+  throw FatalError(message);
+}
 
 }  // namespace common

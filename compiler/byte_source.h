@@ -19,8 +19,7 @@ class ByteSource {
   // Reads from `file`, which stays owned by the caller.
   explicit ByteSource(std::FILE* file) : file_(file) {}
   // Reads `bytes`, which must outlive the source.
-  explicit ByteSource(std::string_view bytes)
-      : memory_(bytes.data()), memory_size_(bytes.size()) {}
+  explicit ByteSource(std::string_view bytes) : memory_(bytes.data()), memory_size_(bytes.size()) {}
 
   int get() {
     if (next_ == end_ && !refill()) return -1;

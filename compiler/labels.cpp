@@ -7,7 +7,9 @@ namespace zef {
 namespace {
 // A label operand ends at its first byte that, read as a signed 8-bit number,
 // is at most 32: a blank, a control character or any byte 128..255.
-bool ends_label_name(char c) { return static_cast<signed char>(c) <= 32; }
+bool ends_label_name(char c) {
+  return static_cast<signed char>(c) <= 32;
+}
 }  // namespace
 
 LabelTable::Label* LabelTable::find(std::string_view name) {
@@ -39,8 +41,10 @@ std::uint16_t LabelTable::find_or_add_label(std::string_view name) {
 // label:
 void LabelTable::define_label(std::string_view name, std::uint32_t output_offset) {
   Label* label = find(name);
-  if (label == nullptr) label = &labels_[add_label(name)];
-  else if (label->defined) common::fatal_error("Duplicate Label");
+  if (label == nullptr)
+    label = &labels_[add_label(name)];
+  else if (label->defined)
+    common::fatal_error("Duplicate Label");
   label->offset = output_offset;
   label->defined = true;
 }

@@ -8,7 +8,9 @@ namespace zef {
 
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::size_t skip_space(std::string_view text, std::size_t i) {
   while (i < text.size() && is_c_space(text[i])) ++i;
@@ -19,17 +21,17 @@ std::size_t skip_space(std::string_view text, std::size_t i) {
 // reports both as out of range, so tell them apart by the decimal exponent of
 // the first significant digit.
 double out_of_range_value(std::string_view digits_and_point, long exponent) {
-  long position = 0;  // power of ten of the digit being looked at
   std::size_t point = digits_and_point.find('.');
   std::size_t integer_digits = point == std::string_view::npos ? digits_and_point.size() : point;
   for (std::size_t i = 0; i < digits_and_point.size(); ++i) {
     char c = digits_and_point[i];
-    if (c == '.') continue;
-    position = i < integer_digits ? static_cast<long>(integer_digits - i) - 1
-                                  : -static_cast<long>(i - integer_digits);
-    if (c != '0') break;
+    if (c == '.' || c == '0') continue;
+    // The power of ten of the first significant digit.
+    long position = i < integer_digits ? static_cast<long>(integer_digits - i) - 1
+                                       : -static_cast<long>(i - integer_digits);
+    return position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
   }
-  return position + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+  return 0.0;
 }
 
 }  // namespace
@@ -68,10 +70,11 @@ double read_decimal(std::string_view text) {
 
   std::string_view number = text.substr(mantissa_start, i - mantissa_start);
   double value = 0.0;
-  auto [end, error] =
-      std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::general);
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                      std::chars_format::general);
   if (error == std::errc::result_out_of_range) {
-    value = out_of_range_value(text.substr(mantissa_start, mantissa_end - mantissa_start), exponent);
+    value =
+        out_of_range_value(text.substr(mantissa_start, mantissa_end - mantissa_start), exponent);
   } else if (error != std::errc() || end != number.data() + number.size()) {
     value = 0.0;  // cannot happen for a span of this grammar
   }
@@ -91,7 +94,9 @@ std::optional<std::int32_t> scan_decimal_integer(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::int32_t read_integer(std::string_view text) { return scan_decimal_integer(text).value_or(0); }
+std::int32_t read_integer(std::string_view text) {
+  return scan_decimal_integer(text).value_or(0);
+}
 
 std::uint16_t integer_part_word(double value) {
   if (!std::isfinite(value)) return 0;

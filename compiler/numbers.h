@@ -19,7 +19,9 @@
 namespace zef {
 
 // White space as the C library's isspace sees it in the "C" locale.
-constexpr bool is_c_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_c_space(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 // atof: the number at the start of `text`, or 0.0.
 double read_decimal(std::string_view text);

@@ -11,7 +11,9 @@ namespace zef {
 
 namespace {
 
-char to_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char to_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // V: the name up to a comma, ')', a blank or control character, or a byte
 // 128..255.
@@ -31,7 +33,8 @@ void encode_string(std::string_view text, OutputRecords& record) {
   if (open == std::string_view::npos) common::fatal_error("Bad string expected");
   std::size_t close = text.find('"', open + 1);
   if (close == std::string_view::npos) common::fatal_error("Bad string expected");
-  for (std::size_t i = open + 1; i < close; ++i) record.emit_byte(static_cast<std::uint8_t>(text[i]));
+  for (std::size_t i = open + 1; i < close; ++i)
+    record.emit_byte(static_cast<std::uint8_t>(text[i]));
   record.emit_byte(0);
 }
 
@@ -67,7 +70,8 @@ void encode_frequency(double value, OutputRecords& record) {
     common::fatal_error("Bad frequency");
   }
   auto digit = [&](std::size_t i) { return static_cast<std::uint16_t>(digits[i] - '0'); };
-  record.emit_word(static_cast<std::uint16_t>(digit(0) << 12 | digit(1) << 8 | digit(3) << 4 | digit(4)));
+  record.emit_word(
+      static_cast<std::uint16_t>(digit(0) << 12 | digit(1) << 8 | digit(3) << 4 | digit(4)));
 }
 
 // x: "%4d" of the integer part, blanks of the first four characters as '0'.

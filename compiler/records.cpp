@@ -31,6 +31,8 @@ void OutputRecords::finish_record() {
   buffer_[3] = static_cast<std::uint8_t>(next >> 8);
 }
 
-void OutputRecords::write_record(ScenarioFile& file) const { file.append(buffer_.data(), length_); }
+void OutputRecords::write_record(ScenarioFile& file) const {
+  file.append(buffer_.data(), length_);
+}
 
 }  // namespace zef

@@ -18,15 +18,15 @@ namespace zef {
 
 // How a statement's operand text is compiled.
 enum class OperandForm : std::uint8_t {
-  kNone,           // ignored
-  kIfCondition,    // condition(operands), see conditions.h
-  kGotoLabel,      // label name, patched into the next field
-  kLabelWord,      // label name, patched into one word after the header
-  kQuotedText,     // "text"
-  kOperandList,    // (operands) along the signature
-  kAssignment,     // recognised by ":=", never by its keyword
-  kEquate,         // name value
-  kEndIf,          // closes the innermost IF block
+  kNone,         // ignored
+  kIfCondition,  // condition(operands), see conditions.h
+  kGotoLabel,    // label name, patched into the next field
+  kLabelWord,    // label name, patched into one word after the header
+  kQuotedText,   // "text"
+  kOperandList,  // (operands) along the signature
+  kAssignment,   // recognised by ":=", never by its keyword
+  kEquate,       // name value
+  kEndIf,        // closes the innermost IF block
 };
 
 struct Command {

@@ -1,0 +1,71 @@
+// Labels, label words and the fix-up pass.
+#include <gtest/gtest.h>
+
+#include "tests/compiler/compile_helpers.h"
+
+namespace {
+
+using zef_test::compile;
+using zef_test::ScriptCase;
+
+const ScriptCase kLabelCases[] = {
+    {"forward_and_backward_goto", "GOTO B\nA:\nRETURN\nB:\nGOTO A\n",
+     "02 00 08 00 09 00 08 00 02 00 04 00", "Compilation Successful"},
+    {"label_at_end_is_file_length", "GOTO END\nRETURN\nEND:\n", "02 00 08 00 09 00 08 00",
+     "Compilation Successful"},
+    {"consecutive_labels_share_offset",
+     "RETURN\nA:\nB:\n; no record\nEQU X 1\nKEY\nRETURN\nGOTO A\nGOTO B\n",
+     "09 00 04 00 09 00 08 00 02 00 04 00 02 00 04 00", "Compilation Successful"},
+    {"label_words_of_gosub_oncrash_onstall", "L:\nGOSUB L\nONCRASH L\nONSTALL L\n",
+     "08 00 06 00 00 00 07 00 0C 00 00 00 11 00 12 00 00 00", "Compilation Successful"},
+    {"goto_operand_ends_at_first_blank", "GOTO A THEN MORE\nA:\n", "02 00 04 00",
+     "Compilation Successful"},
+    {"goto_operand_ends_at_high_byte", "GOTO A\xA0Z\nA:\n", "02 00 04 00",
+     "Compilation Successful"},
+    {"label_with_parenthesis_never_defined", "GOTO A(B\n", "02 00 04 00",
+     "Unknown label : A(B ..Aborting!!!"},
+    {"duplicate_label", "A:\nRETURN\nA:\n", "09 00 04 00", "Duplicate Label"},
+    {"unknown_label_after_applied_fixups", "GOTO A\nGOTO B\nGOTO A\nRETURN\nA:\n",
+     "02 00 10 00 02 00 08 00 02 00 0C 00 09 00 10 00", "Unknown label : B ..Aborting!!!"},
+};
+SCRIPT_CASES(Labels, kLabelCases);
+
+TEST(Labels, SummaryCountsLabelsOnce) {
+  auto result = compile("GOTO A\nGOTO A\nA:\nB:\n");
+  ASSERT_EQ(result.status, 0);
+  EXPECT_NE(result.console.find("Number of labels : 2\n"), std::string::npos) << result.console;
+}
+
+std::string numbered_lines(int count, const std::string& before, const std::string& after) {
+  std::string script;
+  for (int i = 0; i < count; ++i) script += before + std::to_string(i) + after + "\n";
+  return script;
+}
+
+TEST(Limits, LabelTableHolds3999Labels) {
+  auto fits = compile(numbered_lines(3999, "L", ":"));
+  EXPECT_EQ(fits.status, 0) << fits.last_line();
+
+  // The 4000th label ends the run after its line, whose record is written.
+  auto full = compile(numbered_lines(3999, "L", ":") + "GOTO NEW\n");
+  EXPECT_EQ(full.last_line(), "Too many labels - Aborting!");
+  EXPECT_EQ(full.hex(), "02 00 04 00");
+}
+
+TEST(Limits, FixupListHolds3999References) {
+  auto fits = compile("L:\n" + numbered_lines(3999, "GOTO L ", ""));
+  EXPECT_EQ(fits.status, 0) << fits.last_line();
+  auto full = compile("L:\n" + numbered_lines(4000, "GOTO L ", ""));
+  EXPECT_EQ(full.last_line(), "Too many label references - Aborting!");
+  EXPECT_EQ(full.bytes.size(), 4u * 4000);
+}
+
+TEST(Labels, LongNamesAreKeptWhole) {
+  std::string a(200, 'A');
+  std::string b = std::string(199, 'A') + "B";
+  auto result = compile("GOTO " + b + "\n" + a + ":\nRETURN\n" + b + ":\n");
+  ASSERT_EQ(result.status, 0) << result.last_line();
+  EXPECT_EQ(result.hex(), "02 00 08 00 09 00 08 00");
+}
+
+}  // namespace
