@@ -1,0 +1,123 @@
+// Whole compression runs of ENPAKT on inputs built in memory.
+#include "voice/enpakt.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/voice/voc_fixtures.h"
+
+namespace {
+
+using voice_test::Bytes;
+
+voice_test::Run enpakt(const Bytes& input) {
+  return voice_test::run_on(voice::enpakt_tool(), input);
+}
+
+Bytes output_with(const Bytes& block_head_codes_and_terminator) {
+  Bytes bytes = voice_test::header();
+  bytes.push_back(1);
+  voice_test::append(bytes, block_head_codes_and_terminator);
+  return bytes;
+}
+
+const Bytes kWorkedSamples = {0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A};
+const Bytes kWorkedOutput = output_with({5, 0, 0, 0xA6, 1, 0x70, 0x47, 0x49, 0});
+
+// Six samples, or seven whose last is not read; blocks after the first and a
+// missing terminator make no difference either.
+TEST(Enpakt, CompressesTheWorkedExample) {
+  struct Case {
+    const char* what;
+    std::int32_t length;
+    Bytes after_samples;
+  };
+  const std::vector<Case> cases = {
+      {"terminator follows", 8, {0}},
+      {"seventh sample", 9, {0x99, 0}},
+      {"seventh sample missing", 9, {}},
+      {"no terminator", 8, {}},
+      {"another block follows", 8, {1, 4, 0, 0, 0xA6, 0, 1, 2, 0}},
+  };
+  for (const Case& c : cases) {
+    Bytes data = kWorkedSamples;
+    voice_test::append(data, c.after_samples);
+    const voice_test::Run run = enpakt(voice_test::voc(c.length, 0, data));
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.console, "") << c.what;
+    ASSERT_EQ(run.output.size(), 36u) << c.what;
+    EXPECT_EQ(run.output, kWorkedOutput) << c.what << ": " << voice_test::hex(run.output);
+  }
+}
+
+// (L - 2) / 2 + 2 truncating toward zero, so L of 1 to 3 give an empty block;
+// 33 + K bytes with K = new length - 2 code bytes.
+TEST(Enpakt, OutputLengthsFollowTheBlockLength) {
+  const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
+      {1, 2}, {2, 2}, {3, 2}, {4, 3}, {8, 5}, {9, 5}, {1002, 502}, {16'777'215, 8'388'608}};
+  for (auto [length, new_length] : cases) {
+    Bytes data(static_cast<std::size_t>(std::max(length - 2, 0)), 0x80);
+    data.push_back(0);
+    const voice_test::Run run = enpakt(voice_test::voc(length, 0, data));
+    EXPECT_EQ(run.status, 0) << "L = " << length;
+    EXPECT_EQ(voice_test::block_length(run.output), new_length) << "L = " << length;
+    ASSERT_EQ(run.output.size(), static_cast<std::size_t>(33 + new_length - 2)) << "L = " << length;
+    EXPECT_EQ(run.output.back(), 0) << "L = " << length;
+  }
+}
+
+// The first code carries the jump from the encoder's start value 0 to 2048;
+// after it every code of silence is 0.
+TEST(Enpakt, SilenceGivesSeventyThenZeros) {
+  Bytes silence(1000, 128);
+  const voice_test::Run run = enpakt(voice_test::voc(1002, 0, silence));
+  ASSERT_EQ(run.output.size(), 33u + 500);
+  EXPECT_EQ(run.output[32], 0x70);
+  for (std::size_t i = 33; i < 32 + 500; ++i) ASSERT_EQ(run.output[i], 0) << "offset " << i;
+}
+
+// Sample bytes missing inside the block enter the encoder as -16 (the end of
+// input value times 16); all code bytes are still written, then the run
+// reports the truncation.
+TEST(Enpakt, TruncatedBlockIsWrittenInFullAndReported) {
+  struct Case {
+    const char* what;
+    Bytes samples;  // of a block with L = 8
+    Bytes codes;
+  };
+  const std::vector<Case> cases = {
+      {"two samples", {0x80, 0x80}, {0x70, 0xF0, 0x00}},
+      {"five samples", {0x80, 0x80, 0x82, 0x87, 0x8C}, {0x70, 0x47, 0x4F}},
+      {"no samples", {}, {0xC0, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    const voice_test::Run run = enpakt(voice_test::voc(8, 0, c.samples));
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.console, "Input file is truncated!\n") << c.what;
+    Bytes expected = {5, 0, 0, 0xA6, 1};
+    voice_test::append(expected, c.codes);
+    expected.push_back(0);
+    EXPECT_EQ(run.output, output_with(expected)) << c.what << ": " << voice_test::hex(run.output);
+  }
+}
+
+TEST(Enpakt, SameOutputForEveryInputChunking) {
+  std::mt19937 random(5);
+  Bytes data(100'001);
+  for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
+  for (std::size_t cut : {data.size(), std::size_t{5001}}) {
+    const Bytes input = voice_test::voc(static_cast<std::int32_t>(data.size() + 2), 0,
+                                        Bytes(data.begin(), data.begin() + cut));
+    const voice_test::Run whole = enpakt(input);
+    for (std::size_t chunk : {1, 2, 3, 4097}) {
+      voice_test::ChunkedInput chunked(input, chunk);
+      const voice_test::Run run = voice_test::run_on(voice::enpakt_tool(), chunked);
+      EXPECT_EQ(run.status, whole.status) << "chunk " << chunk << " cut " << cut;
+      EXPECT_EQ(run.console, whole.console) << "chunk " << chunk << " cut " << cut;
+      EXPECT_TRUE(run.output == whole.output) << "chunk " << chunk << " cut " << cut;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Builds small .VOC inputs in memory and runs the voice tools on them.
+#pragma once
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "voice/byte_stream.h"
+#include "voice/voice_tool.h"
+
+namespace voice_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A header that is no valid .VOC header: the tools must copy it unchanged.
+inline Bytes header() {
+  Bytes bytes;
+  for (int i = 0; i < 26; ++i) bytes.push_back(static_cast<std::uint8_t>(0x40 + i));
+  return bytes;
+}
+
+inline void append(Bytes& to, const Bytes& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+// Header, block type 1, the 3-byte length, rate byte, pack byte, then `data`
+// (sample data and whatever is meant to follow the block).
+inline Bytes voc(std::int32_t length, int pack_byte, const Bytes& data, int rate_byte = 0xA6) {
+  Bytes bytes = header();
+  append(bytes, {1, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                 static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(rate_byte),
+                 static_cast<std::uint8_t>(pack_byte)});
+  append(bytes, data);
+  return bytes;
+}
+
+inline std::string as_string(const Bytes& bytes) {
+  return {bytes.begin(), bytes.end()};
+}
+inline std::string hex(const Bytes& bytes) {
+  return test_support::hex(as_string(bytes));
+}
+
+// The length field of an output block.
+inline std::int32_t block_length(const Bytes& file) {
+  return file[27] | file[28] << 8 | file[29] << 16;
+}
+
+// Gives the input in chunks of at most `chunk` bytes per refill, so the
+// tools' bulk loops meet every kind of buffer boundary.
+class ChunkedInput : public voice::ByteInput {
+ public:
+  ChunkedInput(const Bytes& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+
+ protected:
+  bool refill() override {
+    if (offset_ == bytes_.size()) return false;
+    const std::size_t n = std::min(chunk_, bytes_.size() - offset_);
+    next_ = bytes_.data() + offset_;
+    end_ = next_ + n;
+    offset_ += n;
+    return true;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t chunk_;
+  std::size_t offset_ = 0;
+};
+
+struct Run {
+  int status = -1;
+  std::string console;
+  Bytes output;
+};
+
+inline Run run_on(const voice::VoiceTool& tool, voice::ByteInput& input) {
+  voice::MemoryOutput output;
+  std::ostringstream console;
+  Run run;
+  run.status = voice::convert_voice_file(tool, input, output, console);
+  run.console = console.str();
+  run.output = output.bytes();
+  return run;
+}
+
+inline Run run_on(const voice::VoiceTool& tool, const Bytes& input) {
+  voice::MemoryInput memory(input);
+  return run_on(tool, memory);
+}
+
+}  // namespace voice_test

@@ -1,0 +1,213 @@
+// Runs the real DEPAKT and ENPAKT binaries on fixture files made here, and
+// checks what they print, their exit status and the bytes they write.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "tests/voice/voc_fixtures.h"
+
+namespace {
+
+using test_support::hex;
+using test_support::read_file;
+using test_support::run_program;
+using test_support::TempDir;
+using test_support::write_file;
+using voice_test::as_string;
+using voice_test::Bytes;
+
+struct Tool {
+  std::string name;
+  std::string binary;
+  std::string banner;
+  std::string input;            // the worked example
+  std::string expected_output;  // what the tool makes of it
+};
+
+std::string banner(const std::string& first_line, const std::string& what) {
+  return first_line + "\n" + what +
+         "\nVersion " VOICE_TOOLS_VERSION "\nFree software under the MIT licence.\n\n";
+}
+
+Bytes with_header(const Bytes& from_type_byte) {
+  Bytes bytes = voice_test::header();
+  voice_test::append(bytes, from_type_byte);
+  return bytes;
+}
+
+const Tool kDepakt = {
+    "DEPAKT",
+    DEPAKT_BINARY,
+    banner("DEPAKT - .VOC file decompression utility",
+           "Expands the 4-bit ADPCM sound block of a .VOC file into 8-bit PCM samples."),
+    as_string(with_header({1, 6, 0, 0, 0xA6, 1, 0x80, 0xF7, 0x73, 0x08, 0x00})),
+    as_string(
+        with_header({1, 0x0A, 0, 0, 0xA6, 0, 128, 0x7E, 0x82, 0x8A, 0x93, 0x94, 0x93, 0x94, 0x00})),
+};
+
+const Tool kEnpakt = {
+    "ENPAKT",
+    ENPAKT_BINARY,
+    banner("ENPAKT - .VOC file compression utility",
+           "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM codes."),
+    as_string(with_header({1, 8, 0, 0, 0xA6, 0, 0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A, 0x00})),
+    as_string(with_header({1, 5, 0, 0, 0xA6, 1, 0x70, 0x47, 0x49, 0x00})),
+};
+
+const std::vector<const Tool*> kTools = {&kDepakt, &kEnpakt};
+
+bool folder_is_empty(const std::string& path) {
+  return std::filesystem::is_empty(path);
+}
+
+TEST(VoiceCli, WorkedExamplesThroughTheBinaries) {
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    write_file(dir.file("in.voc"), tool->input);
+    const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
+    EXPECT_EQ(result.output, tool->banner) << tool->name;
+    EXPECT_EQ(result.exit_status, 0) << tool->name;
+    const std::string output = read_file(dir.file("out.voc"));
+    EXPECT_EQ(output, tool->expected_output)
+        << tool->name << ": " << hex(output) << "\nexpected " << hex(tool->expected_output);
+  }
+}
+
+TEST(VoiceCli, WrongArgumentCountPrintsUsageAndTouchesNoFile) {
+  const std::vector<std::vector<std::string>> arguments = {
+      {}, {"in.voc"}, {"in.voc", "out.voc", "third.voc"}};
+  for (const Tool* tool : kTools) {
+    for (const auto& args : arguments) {
+      TempDir dir;
+      const auto result = run_program(tool->binary, args, dir.path());
+      EXPECT_EQ(result.output, tool->banner + "USAGE: " + tool->name + " FILE1.VOC FILE2.VOC\n")
+          << tool->name << " with " << args.size() << " arguments";
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_TRUE(folder_is_empty(dir.path()));
+    }
+  }
+}
+
+TEST(VoiceCli, UnopenableFilesAreReportedAndNothingIsCreated) {
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("folder"));
+    write_file(dir.file("in.voc"), tool->input);
+    write_file(dir.file("old.voc"), "keep me");
+    struct Case {
+      std::string input, output, message;
+    };
+    const std::vector<Case> cases = {
+        {"missing.voc", "new.voc", "Unable to open input file"},
+        {"missing.voc", "old.voc", "Unable to open input file"},
+        {"folder", "new.voc", "Unable to open input file"},
+        {"in.voc", "no/such/folder/out.voc", "Unable to open output file"},
+        {"in.voc", "folder", "Unable to open output file"},
+    };
+    for (const Case& c : cases) {
+      const auto result = run_program(tool->binary, {c.input, c.output}, dir.path());
+      EXPECT_EQ(result.output, tool->banner + c.message + "\n") << tool->name << " " << c.input;
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_FALSE(test_support::file_exists(dir.file("new.voc")));
+      EXPECT_EQ(read_file(dir.file("old.voc")), "keep me");
+    }
+  }
+}
+
+// Creating the output would empty the input before it is read.
+TEST(VoiceCli, OutputNamingTheInputIsRefusedBeforeAnythingIsTruncated) {
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    write_file(dir.file("in.voc"), tool->input);
+    std::filesystem::create_symlink("in.voc", dir.file("symlink.voc"));
+    std::filesystem::create_hard_link(dir.file("in.voc"), dir.file("hardlink.voc"));
+    for (const std::string output :
+         {"in.voc", "./in.voc", "sub/../in.voc", "symlink.voc", "hardlink.voc"}) {
+      const auto result = run_program(tool->binary, {"in.voc", output}, dir.path());
+      EXPECT_EQ(result.output, tool->banner + "Input and output must be different files\n")
+          << tool->name << " to " << output;
+      EXPECT_EQ(result.exit_status, 1);
+      EXPECT_EQ(read_file(dir.file("in.voc")), tool->input) << tool->name << " to " << output;
+    }
+  }
+}
+
+TEST(VoiceCli, RefusalLeavesThePartialOutput) {
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    write_file(dir.file("in.voc"), tool->input.substr(0, 10));
+    const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
+    EXPECT_EQ(result.output,
+              tool->banner + "Please use RARUV to remove every field but voice data\n");
+    EXPECT_EQ(result.exit_status, 1);
+    const std::string output = read_file(dir.file("out.voc"));
+    EXPECT_EQ(output, tool->input.substr(0, 10) + std::string(16, '\xFF')) << hex(output);
+  }
+}
+
+TEST(VoiceCli, TruncatedInputIsReportedAfterTheWholeOutput) {
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    write_file(dir.file("in.voc"), tool->input.substr(0, 34));
+    const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
+    EXPECT_EQ(result.output, tool->banner + "Input file is truncated!\n") << tool->name;
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(read_file(dir.file("out.voc")).size(), tool->expected_output.size()) << tool->name;
+  }
+}
+
+// A full device fails the writes; the failure is one message and status 1.
+// A refusal that comes first is the message.
+TEST(VoiceCli, WriteErrorsAreReported) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full on this system";
+  TempDir dir;
+  const std::string big =
+      as_string(voice_test::voc(1'000'002, 0, Bytes(1'000'000, 0x80)));  // more than a buffer
+  write_file(dir.file("big.voc"), big);
+  for (const Tool* tool : kTools) {
+    write_file(dir.file("in.voc"), tool->input);
+    const auto result = run_program(tool->binary, {"in.voc", "/dev/full"}, dir.path());
+    EXPECT_EQ(result.output, tool->banner + "Unable to write output file\n") << tool->name;
+    EXPECT_EQ(result.exit_status, 1);
+  }
+  const auto large = run_program(ENPAKT_BINARY, {"big.voc", "/dev/full"}, dir.path());
+  EXPECT_EQ(large.output, kEnpakt.banner + "Unable to write output file\n");
+  EXPECT_EQ(large.exit_status, 1);
+  const auto refused = run_program(DEPAKT_BINARY, {"big.voc", "/dev/full"}, dir.path());
+  EXPECT_EQ(refused.output, kDepakt.banner + ".VOC file is not packed!\n");
+  EXPECT_EQ(refused.exit_status, 1);
+}
+
+// The largest block each tool takes, through both tools in turn: the
+// compressed block of the largest 8-bit block is the largest packed block.
+TEST(VoiceCli, LargestBlocksRoundTrip) {
+  TempDir dir;
+  Bytes samples(16'777'213);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::uint8_t>(128 + (i % 64 < 32 ? 20 : -20));
+  }
+  write_file(dir.file("pcm.voc"), as_string(voice_test::voc(16'777'215, 0, samples)));
+  auto result = run_program(ENPAKT_BINARY, {"pcm.voc", "packed.voc"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const Bytes packed = [&] {
+    const std::string s = read_file(dir.file("packed.voc"));
+    return Bytes(s.begin(), s.end());
+  }();
+  ASSERT_EQ(packed.size(), 33u + 8'388'606);
+  EXPECT_EQ(voice_test::block_length(packed), 8'388'608);
+
+  result = run_program(DEPAKT_BINARY, {"packed.voc", "pcm2.voc"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string expanded = read_file(dir.file("pcm2.voc"));
+  ASSERT_EQ(expanded.size(), 2u * 8'388'608 + 29);
+  const Bytes head(expanded.begin(), expanded.begin() + 32);
+  EXPECT_EQ(voice_test::block_length(head), 2 * 8'388'608 - 2);
+  EXPECT_EQ(expanded.back(), 0);
+}
+
+}  // namespace
