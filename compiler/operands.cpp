@@ -62,23 +62,31 @@ void encode_key(std::string_view text, OutputRecords& record) {
 // four hexadecimal digits of the word. A value with no such form is refused.
 void encode_frequency(double value, OutputRecords& record) {
   double offset = value - 100.0;
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, offset, std::chars_format::fixed, 2);
-  std::string digits(text, error == std::errc() ? end : text);
-  if (digits.size() == 4) digits.insert(0, "0");
-  if (!std::isfinite(offset) || offset < 0 || digits.size() != 5 || digits[2] != '.') {
+  if (!std::isfinite(offset) || offset < 0) common::fatal_error("Bad frequency");
+  std::array<char, 16> text{'0'};  // room for a leading zero, then DD.DD
+  auto [end, error] = std::to_chars(text.data() + 1, text.data() + text.size(), offset,
+                                    std::chars_format::fixed, 2);
+  const char* start = text.data() + 1;
+  if (error == std::errc() && end - start == 4) --start;  // below 10: the leading zero
+  if (error != std::errc() || end - start != 5 || start[2] != '.') {
     common::fatal_error("Bad frequency");
   }
-  auto digit = [&](std::size_t i) { return static_cast<std::uint16_t>(digits[i] - '0'); };
+  auto digit = [&](int i) { return static_cast<std::uint16_t>(start[i] - '0'); };
   record.emit_word(
       static_cast<std::uint16_t>(digit(0) << 12 | digit(1) << 8 | digit(3) << 4 | digit(4)));
 }
 
 // x: "%4d" of the integer part, blanks of the first four characters as '0'.
 void encode_ascii_digits(std::uint16_t integer_part, OutputRecords& record) {
-  std::string text = std::to_string(static_cast<std::int16_t>(integer_part));
-  if (text.size() < 4) text.insert(0, 4 - text.size(), '0');
-  for (std::size_t i = 0; i < 4; ++i) record.emit_byte(static_cast<std::uint8_t>(text[i]));
+  std::array<char, 8> text{};
+  auto end =
+      std::to_chars(text.data(), text.data() + text.size(), static_cast<std::int16_t>(integer_part))
+          .ptr;
+  auto length = static_cast<std::size_t>(end - text.data());
+  std::size_t padding = length < 4 ? 4 - length : 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    record.emit_byte(static_cast<std::uint8_t>(i < padding ? '0' : text[i - padding]));
+  }
 }
 
 void encode_number(char letter, std::string_view text, OutputRecords& record) {
