@@ -1,0 +1,170 @@
+// Fuzz target: one voice tool (DEPAKT or ENPAKT, chosen when it is built)
+// converting a .VOC file given as bytes, from the header copy to the
+// terminator, on memory streams.
+//
+// A refusal is an ordinary outcome. Beyond not crashing, every run must:
+//   - end with status 0 and no message, or status 1 and one message;
+//   - after a refusal, leave exactly the bytes written before it: the header
+//     (26 bytes) or the header and the type byte (27);
+//   - otherwise (complete, or input ending inside the block) write the header
+//     unchanged, a block head whose length follows from the input's by the
+//     tool's formula and equals the bytes that follow it up to the terminator,
+//     the rate byte unchanged, the tool's pack byte, and the terminator last;
+//   - give the same result when the input arrives in small chunks, so the
+//     bulk loops meet every kind of buffer boundary.
+//
+// A length field can claim up to 16 MiB of samples; the conversion would
+// then spend its time on bytes the input does not have. The target caps the
+// claim at a little beyond the data present, except for lengths that DEPAKT
+// refuses as too long before it converts anything.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "voice/byte_stream.h"
+#include "voice/depakt.h"
+#include "voice/enpakt.h"
+#include "voice/voc_container.h"
+
+namespace {
+
+#if defined(VOICE_FUZZ_DEPAKT)
+constexpr const char* kTarget = "depakt";
+const voice::VoiceTool& tool() {
+  return voice::depakt_tool();
+}
+constexpr int kOutputPackByte = voice::kPack8BitPcm;
+std::int64_t new_length(std::int64_t length) {
+  return 2 * length - 2;
+}
+bool refused_before_converting(std::int64_t length) {
+  return length > voice::kMaxPackedBlockLength;
+}
+#elif defined(VOICE_FUZZ_ENPAKT)
+constexpr const char* kTarget = "enpakt";
+const voice::VoiceTool& tool() {
+  return voice::enpakt_tool();
+}
+constexpr int kOutputPackByte = voice::kPack4BitAdpcm;
+std::int64_t new_length(std::int64_t length) {
+  return (length - 2) / 2 + 2;
+}
+bool refused_before_converting(std::int64_t) {
+  return false;
+}
+#else
+#error "build with VOICE_FUZZ_DEPAKT or VOICE_FUZZ_ENPAKT"
+#endif
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t kLengthOffset = voice::kBlockLengthOffset;
+constexpr std::int64_t kSlack = 1024;  // how far a block may reach past the data
+
+std::int64_t length_field(const Bytes& file) {
+  return file[kLengthOffset] | file[kLengthOffset + 1] << 8 | file[kLengthOffset + 2] << 16;
+}
+
+void cap_block_length(Bytes& file) {
+  if (file.size() < kLengthOffset + 3) return;
+  const std::int64_t length = length_field(file);
+  const std::int64_t most =
+      static_cast<std::int64_t>(file.size()) - voice::kRateByteOffset + kSlack;
+  if (length <= most || refused_before_converting(length)) return;
+  for (int i = 0; i < 3; ++i) file[kLengthOffset + i] = static_cast<std::uint8_t>(most >> (8 * i));
+}
+
+// Hands out the input at most `chunk` bytes per refill.
+class ChunkedInput : public voice::ByteInput {
+ public:
+  ChunkedInput(const Bytes& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+
+ protected:
+  bool refill() override {
+    if (offset_ == bytes_.size()) return false;
+    const std::size_t n = std::min(chunk_, bytes_.size() - offset_);
+    next_ = bytes_.data() + offset_;
+    end_ = next_ + n;
+    offset_ += n;
+    return true;
+  }
+
+ private:
+  const Bytes& bytes_;
+  std::size_t chunk_;
+  std::size_t offset_ = 0;
+};
+
+struct Result {
+  int status;
+  std::string console;
+  Bytes output;
+  bool operator==(const Result&) const = default;
+};
+
+Result convert(voice::ByteInput& input) {
+  voice::MemoryOutput output;
+  std::ostringstream console;
+  Result result;
+  result.status = voice::convert_voice_file(tool(), input, output, console);
+  result.console = console.str();
+  result.output = output.bytes();
+  return result;
+}
+
+void check_written_file(const Bytes& input, const Bytes& output) {
+  FUZZ_CHECK(kTarget, output.size() >= 31, "output of " + std::to_string(output.size()) + " bytes");
+  for (int i = 0; i < voice::kHeaderSize; ++i) {
+    const int expected = static_cast<std::size_t>(i) < input.size() ? input[i] : 0xFF;
+    FUZZ_CHECK(kTarget, output[i] == expected, "header byte " + std::to_string(i) + " changed");
+  }
+  FUZZ_CHECK(kTarget, output[voice::kBlockTypeOffset] == voice::kSoundDataBlock, "block type");
+  const std::int64_t written = length_field(output);
+  const std::int64_t following =
+      static_cast<std::int64_t>(output.size()) - voice::kRateByteOffset - 1;
+  FUZZ_CHECK(kTarget, written == following,
+             "block length " + std::to_string(written) + " but " + std::to_string(following) +
+                 " bytes before the terminator");
+  FUZZ_CHECK(kTarget, written == new_length(length_field(input)),
+             "block length " + std::to_string(written) + " from input length " +
+                 std::to_string(length_field(input)));
+  FUZZ_CHECK(kTarget, output[voice::kRateByteOffset] == input[voice::kRateByteOffset],
+             "rate byte changed");
+  FUZZ_CHECK(kTarget, output[voice::kPackByteOffset] == kOutputPackByte, "pack byte");
+  FUZZ_CHECK(kTarget, output.back() == voice::kTerminatorBlock, "no terminator at the end");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes input(data, data + size);
+  cap_block_length(input);
+
+  voice::MemoryInput whole(input);
+  const Result result = convert(whole);
+  FUZZ_CHECK(kTarget, result.status == 0 || result.status == 1,
+             "exit status " + std::to_string(result.status));
+  FUZZ_CHECK(
+      kTarget, (result.status == 0) == result.console.empty(),
+      "status " + std::to_string(result.status) + " with console \"" + result.console + "\"");
+
+  if (result.status == 0 || result.console == std::string(voice::kInputTruncated) + "\n") {
+    check_written_file(input, result.output);
+  } else {
+    const std::size_t expected = result.console.starts_with(voice::kNotSoundData) ? 26 : 27;
+    FUZZ_CHECK(
+        kTarget, result.output.size() == expected,
+        std::to_string(result.output.size()) + " bytes left after \"" + result.console + "\"");
+  }
+
+  // Chunk sizes 1..64, picked by the input itself so a run is repeatable.
+  const std::size_t chunk = 1 + (size * 131 + (size ? data[size / 2] : 0)) % 64;
+  ChunkedInput chunked(input, chunk);
+  FUZZ_CHECK(kTarget, convert(chunked) == result,
+             "input in chunks of " + std::to_string(chunk) + " gives another result");
+  return 0;
+}

@@ -1,0 +1,47 @@
+// Fuzz target: the whole ZEF compilation, both passes, on a script given as
+// bytes, with the scenario file kept in memory.
+//
+// A fatal error is an ordinary outcome. Beyond not crashing, every run must
+// end with status 0 or 1, print "Compilation Successful" exactly when it
+// succeeds, report the length of what it wrote, and leave a scenario file
+// whose record chain walks cleanly from offset 0 to the end.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "compiler/compiler.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/scenario_chain.h"
+
+namespace {
+
+constexpr const char* kTarget = "zef";
+constexpr std::string_view kSuccess = "Compilation Successful\n";
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view script(reinterpret_cast<const char*>(data), size);
+  auto source = std::make_unique<zef::ByteSource>(script);
+  zef::MemoryScenarioFile scenario;
+  std::ostringstream console;
+  int status = zef::compile_source(*source, scenario, console);
+  const std::string text = console.str();
+
+  FUZZ_CHECK(kTarget, status == 0 || status == 1, "exit status " + std::to_string(status));
+  FUZZ_CHECK(kTarget, (status == 0) == text.ends_with(kSuccess),
+             "status " + std::to_string(status) + " does not match the last line");
+  if (status != 0) return 0;
+
+  const std::size_t length = scenario.bytes().size();
+  const std::string summary = "Total length (bytes) : " + std::to_string(length) + "\n";
+  const std::size_t at = text.rfind("Total length");
+  FUZZ_CHECK(kTarget, at != std::string::npos && text.compare(at, summary.size(), summary) == 0,
+             "summary does not give the file's length " + std::to_string(length));
+  std::string broken = fuzz_support::check_scenario_chain(scenario.bytes());
+  FUZZ_CHECK(kTarget, broken.empty(), broken);
+  return 0;
+}
