@@ -13,13 +13,10 @@
 // add up in the decoded signal. That, and the decoder's +step/8 for code 0, is
 // why a round trip is lossy and long silence drifts upward.
 //
-// Both coders are written without data-dependent branches: the sign, the
-// three magnitude tests and the clamps become masks and min/max, because the
-// codes of real sound are unpredictable and the loop is one long dependency
-// chain through the step index and the predictor.
+// These are the one-sample forms, written as the coding is defined. The tools'
+// sample loops run table-driven forms of the same steps (adpcm_runs.h).
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -48,31 +45,40 @@ struct AdpcmState {
   std::int16_t step_index = 0;
 };
 
-namespace detail {
-
-inline int next_step_index(int step_index, int change) {
-  return std::clamp(step_index + change, 0, kMaxStepIndex);
+// Limits `value` to low..high without a branch: the coded sound decides which
+// limit applies, and no predictor guesses that well.
+constexpr int clamp_without_branch(int value, int low, int high) {
+  const int below = value - low;
+  value -= below & (below >> 31);  // value < low: value = low
+  const int above = value - high;
+  return value - (above & ~(above >> 31));  // value > high: value = high
 }
 
-}  // namespace detail
+constexpr int next_step_index(int step_index, int change) {
+  return clamp_without_branch(step_index + change, 0, kMaxStepIndex);
+}
+
+// The rebuilt difference of a code at a step size: one truncating division of
+// step * (2m + 1) by 8, negated when the sign bit is set.
+constexpr int decoded_difference(int step, unsigned code) {
+  const int size = step * (2 * static_cast<int>(code & 7) + 1) / 8;
+  return code & 8 ? -size : size;
+}
 
 // Decodes one code (0..15), advancing the state; gives the new predictor.
+// The difference uses the step from before the index moves.
 inline int adpcm_decode(AdpcmState& state, unsigned code) {
-  const int step = kStepTable[state.step_index];
-  const int magnitude = static_cast<int>(code & 7);
-  const int negative = -static_cast<int>(code >> 3);  // 0 or -1 (all bits set)
-  const int size = step * (2 * magnitude + 1) / 8;
-  const int difference = (size ^ negative) - negative;
-  const int predictor = std::clamp(state.predictor + difference, -2048, 2047);
+  const int difference = decoded_difference(kStepTable[state.step_index], code);
+  const int predictor = clamp_without_branch(state.predictor + difference, -2048, 2047);
   state.predictor = static_cast<std::int16_t>(predictor);
   state.step_index =
-      static_cast<std::int16_t>(detail::next_step_index(state.step_index, kCodeIndexTable[code]));
+      static_cast<std::int16_t>(next_step_index(state.step_index, kCodeIndexTable[code]));
   return predictor;
 }
 
 // The 8-bit unsigned sample for a 12-bit predictor: predictor / 16 rounded
 // toward minus infinity (an arithmetic shift), plus the mid level 128.
-inline std::uint8_t sample_from_predictor(int predictor) {
+constexpr std::uint8_t sample_from_predictor(int predictor) {
   return static_cast<std::uint8_t>((predictor >> 4) + 128);
 }
 
@@ -80,25 +86,25 @@ inline std::uint8_t sample_from_predictor(int predictor) {
 // -16 stands for a sample missing at the end of the input) into a code 0..15.
 inline unsigned adpcm_encode(AdpcmState& state, int scaled_sample) {
   const int step = kStepTable[state.step_index];
-  int difference = scaled_sample - state.predictor;
+  const int difference = scaled_sample - state.predictor;
   const int negative = difference >> 31;  // 0 or -1: the sign of the difference
   int remainder = (difference ^ negative) - negative;
 
-  // Each test is remainder >= threshold; a failed test subtracts nothing.
+  // Each test is remainder >= threshold on what the earlier tests left;
+  // a failed test subtracts nothing. Quarter is taken from step.
   const int has_step = remainder >= step;
   remainder -= step & -has_step;
   const int half = step / 2;
   const int has_half = remainder >= half;
   remainder -= half & -has_half;
-  const int quarter = step / 4;  // from step, not from half: the two truncate differently
+  const int quarter = step / 4;
   const int has_quarter = remainder >= quarter;
 
   const unsigned magnitude = static_cast<unsigned>(has_step << 2 | has_half << 1 | has_quarter);
-  const unsigned code = (static_cast<unsigned>(negative) & 8u) | magnitude;
   state.step_index =
-      static_cast<std::int16_t>(detail::next_step_index(state.step_index, kIndexTable[magnitude]));
+      static_cast<std::int16_t>(next_step_index(state.step_index, kIndexTable[magnitude]));
   state.predictor = static_cast<std::int16_t>(scaled_sample);
-  return code;
+  return (static_cast<unsigned>(negative) & 8u) | magnitude;
 }
 
 }  // namespace voice

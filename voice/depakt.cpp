@@ -15,6 +15,7 @@
 
 #include "common/fatal_error.h"
 #include "voice/adpcm.h"
+#include "voice/adpcm_runs.h"
 #include "voice/code_reader.h"
 #include "voice/voc_container.h"
 
@@ -39,18 +40,6 @@ constexpr const char* kBlockTooLong = ".VOC block is too long!";
 constexpr std::int32_t kMinPackedBlockLength = 3;
 constexpr int kBitsPerCode = 4;
 
-// Decodes one run of whole code bytes, two codes each, high nibble first.
-void decode_code_bytes(const std::uint8_t* codes, std::size_t count, std::uint8_t* samples,
-                       AdpcmState& state) {
-  AdpcmState local = state;
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned byte = codes[i];
-    samples[2 * i] = sample_from_predictor(adpcm_decode(local, byte >> 4));
-    samples[2 * i + 1] = sample_from_predictor(adpcm_decode(local, byte & 15));
-  }
-  state = local;
-}
-
 // Decodes `count` code bytes from the input. With the code reader empty and 4
 // bits a code, reading the codes bit by bit is the same as taking each byte's
 // two nibbles. Gives true if the input ended first; each missing byte then
@@ -70,7 +59,7 @@ bool decode_block_codes(ByteInput& input, ByteOutput& output, AdpcmState& state,
     }
     std::span<std::uint8_t> samples = output.room(2);
     const std::size_t n = std::min({left, codes.size(), samples.size() / 2});
-    decode_code_bytes(codes.data(), n, samples.data(), state);
+    decode_code_run(codes.data(), n, samples.data(), state);
     if (!ended) input.skip(n);
     output.commit(2 * n);
     left -= n;

@@ -11,6 +11,7 @@
 
 #include "common/fatal_error.h"
 #include "voice/adpcm.h"
+#include "voice/adpcm_runs.h"
 #include "voice/voc_container.h"
 
 namespace voice {
@@ -28,22 +29,11 @@ constexpr const char* kUsage = "USAGE: ENPAKT FILE1.VOC FILE2.VOC";
 constexpr const char* kPacked = ".VOC file is packed!";
 constexpr const char* kBlockTooShort = ".VOC block is too short!";
 
-// The encoder's input: 16 times the unsigned sample byte, not recentred. A
-// sample missing at the end of the input (-1) becomes -16.
+// The encoder's input for a sample byte as read: 16 times the unsigned
+// sample, not recentred; a sample missing at the end of the input (-1)
+// becomes -16.
 int scaled(int sample_byte) {
   return 16 * sample_byte;
-}
-
-// Encodes one run of whole sample pairs into code bytes.
-void encode_sample_pairs(const std::uint8_t* samples, std::size_t count, std::uint8_t* codes,
-                         AdpcmState& state) {
-  AdpcmState local = state;
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned first = adpcm_encode(local, scaled(samples[2 * i]));
-    const unsigned second = adpcm_encode(local, scaled(samples[2 * i + 1]));
-    codes[i] = static_cast<std::uint8_t>(first << 4 | second);
-  }
-  state = local;
 }
 
 // Writes `count` code bytes from 2 * `count` sample bytes. Gives true if the
@@ -57,7 +47,7 @@ bool encode_block_samples(ByteInput& input, ByteOutput& output, AdpcmState& stat
     std::span<std::uint8_t> codes = output.room(1);
     if (samples.size() >= 2) {
       const std::size_t n = std::min({left, samples.size() / 2, codes.size()});
-      encode_sample_pairs(samples.data(), n, codes.data(), state);
+      encode_sample_run(samples.data(), n, codes.data(), state);
       input.skip(2 * n);
       output.commit(n);
       left -= n;
