@@ -1,0 +1,345 @@
+// Holds docs/language.md to the compiler it describes.
+//
+// Every example script in the manual (a ```zef block) is compiled in memory
+// and must give exactly what the blocks after it show: the scenario file
+// (```bytes, hex), the message it stops with (```message) or the whole console
+// output (```console). The manual's tables of statements, conditions, letter
+// variables, built-in variables and messages must be the compiler's own.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/builtin_symbols.h"
+#include "compiler/compiler.h"
+#include "compiler/conditions.h"
+#include "compiler/statements.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+const std::string& manual() {
+  static const std::string text = test_support::read_file(LANGUAGE_DOC);
+  return text;
+}
+
+struct Compiled {
+  int status = -1;
+  std::string console;
+  std::string bytes;
+};
+
+Compiled compile(std::string_view script) {
+  zef::ByteSource source(script);
+  zef::MemoryScenarioFile scenario;
+  std::ostringstream console;
+  Compiled result;
+  result.status = zef::compile_source(source, scenario, console);
+  result.console = console.str();
+  result.bytes.assign(scenario.bytes().begin(), scenario.bytes().end());
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Fenced blocks and the examples made of them
+
+struct Block {
+  std::string info;  // the word after the opening fence
+  std::string text;  // its lines, each ended by a line feed
+  int line = 0;      // line number of the opening fence
+};
+
+std::vector<Block> fenced_blocks(const std::string& doc) {
+  std::vector<Block> blocks;
+  std::istringstream in(doc);
+  std::string line;
+  std::optional<Block> open;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!open) {
+      if (line.starts_with("```")) open = Block{line.substr(3), "", number};
+    } else if (line == "```") {
+      blocks.push_back(std::move(*open));
+      open.reset();
+    } else {
+      open->text += line + '\n';
+    }
+  }
+  if (open) {
+    ADD_FAILURE() << "language.md:" << open->line << ": fence never closed";
+  }
+  return blocks;
+}
+
+struct Example {
+  int line = 0;
+  std::string script;
+  std::optional<std::string> bytes;
+  std::optional<std::string> message;
+  std::optional<std::string> console;
+};
+
+// "04 00 07 00  # comment" lines; anything but two-digit hex bytes is an error
+// in the manual.
+std::string parse_hex(const Block& block) {
+  std::string bytes;
+  std::istringstream lines(block.text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream tokens(line.substr(0, line.find('#')));
+    std::string token;
+    while (tokens >> token) {
+      if (token.size() != 2 || !std::isxdigit(static_cast<unsigned char>(token[0])) ||
+          !std::isxdigit(static_cast<unsigned char>(token[1]))) {
+        ADD_FAILURE() << "language.md:" << block.line << ": not a hex byte: " << token;
+        continue;
+      }
+      bytes.push_back(static_cast<char>(std::stoi(token, nullptr, 16)));
+    }
+  }
+  return bytes;
+}
+
+// A ```zef block opens an example; the result blocks that follow it belong to
+// it until another kind of block comes.
+std::vector<Example> examples(const std::string& doc) {
+  std::vector<Example> found;
+  bool open = false;
+  for (const Block& block : fenced_blocks(doc)) {
+    if (block.info == "zef") {
+      found.push_back(Example{block.line, block.text, {}, {}, {}});
+      open = true;
+      continue;
+    }
+    std::optional<std::string>* slot = nullptr;
+    if (open && block.info == "bytes") slot = &found.back().bytes;
+    if (open && block.info == "message") slot = &found.back().message;
+    if (open && block.info == "console") slot = &found.back().console;
+    if (slot == nullptr) {
+      if (block.info == "bytes" || block.info == "message" || block.info == "console") {
+        ADD_FAILURE() << "language.md:" << block.line << ": " << block.info
+                      << " block without a zef block before it";
+      }
+      open = false;
+      continue;
+    }
+    if (*slot) {
+      ADD_FAILURE() << "language.md:" << block.line << ": second " << block.info << " block";
+    }
+    if (block.info == "bytes") {
+      *slot = parse_hex(block);
+    } else if (block.info == "message") {
+      std::string message = block.text;
+      if (!message.empty()) message.pop_back();
+      *slot = message;
+    } else {
+      *slot = block.text;
+    }
+  }
+  return found;
+}
+
+TEST(LanguageDoc, ExamplesCompileToWhatTheyShow) {
+  std::vector<Example> all = examples(manual());
+  ASSERT_FALSE(all.empty()) << "no ```zef examples found in language.md";
+  for (const Example& example : all) {
+    SCOPED_TRACE("example at language.md:" + std::to_string(example.line));
+    if (!example.bytes && !example.message && !example.console) {
+      ADD_FAILURE() << "example shows no result to check";
+      continue;
+    }
+    Compiled result = compile(example.script);
+    if (example.message) {
+      // The echo of the script up to the failing line, then the message.
+      EXPECT_EQ(result.status, 1);
+      std::string tail = *example.message + "\n";
+      if (!result.console.ends_with(tail)) {
+        ADD_FAILURE() << "expected the message " << *example.message << ", got:\n"
+                      << result.console;
+        continue;
+      }
+      std::string echo = result.console.substr(0, result.console.size() - tail.size());
+      EXPECT_TRUE(example.script.starts_with(echo) && (echo.empty() || echo.back() == '\n'))
+          << "message not right after the echo of a whole line:\n"
+          << result.console;
+    } else {
+      EXPECT_EQ(result.status, 0) << result.console;
+    }
+    if (example.bytes) {
+      EXPECT_EQ(test_support::hex(result.bytes), test_support::hex(*example.bytes));
+    }
+    if (example.console) {
+      EXPECT_EQ(result.console, *example.console);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tables between <!-- name:begin --> and <!-- name:end -->
+
+using Row = std::vector<std::string>;
+
+std::string trim(std::string_view text) {
+  std::size_t start = text.find_first_not_of(' ');
+  if (start == std::string_view::npos) return "";
+  std::size_t end = text.find_last_not_of(' ');
+  return std::string(text.substr(start, end - start + 1));
+}
+
+// The body rows of the table in the named section, cell by cell.
+std::vector<Row> table(std::string_view name) {
+  const std::string& doc = manual();
+  std::string begin = "<!-- " + std::string(name) + ":begin -->";
+  std::string end = "<!-- " + std::string(name) + ":end -->";
+  std::size_t start = doc.find(begin);
+  std::size_t stop = doc.find(end);
+  if (start == std::string::npos || stop == std::string::npos || stop < start) {
+    ADD_FAILURE() << "section " << name << " not found in language.md";
+    return {};
+  }
+  std::istringstream lines(doc.substr(start + begin.size(), stop - start - begin.size()));
+  std::vector<Row> rows;
+  std::string line;
+  int table_line = 0;
+  while (std::getline(lines, line)) {
+    if (!line.starts_with("|")) continue;
+    if (table_line++ < 2) continue;  // header and separator
+    Row cells;
+    std::string_view rest = std::string_view(line).substr(1);
+    if (rest.ends_with("|")) rest.remove_suffix(1);
+    for (std::size_t bar; (bar = rest.find('|')) != std::string_view::npos;) {
+      cells.push_back(trim(rest.substr(0, bar)));
+      rest.remove_prefix(bar + 1);
+    }
+    cells.push_back(trim(rest));
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The text between the first two backticks of a cell; "" when it has none.
+std::string code(const std::string& cell) {
+  std::size_t open = cell.find('`');
+  std::size_t close = open == std::string::npos ? open : cell.find('`', open + 1);
+  return close == std::string::npos ? "" : cell.substr(open + 1, close - open - 1);
+}
+
+std::string row_text(const Row& row) {
+  std::string text;
+  for (const std::string& cell : row) text += "| " + cell + " ";
+  return text;
+}
+
+TEST(LanguageDoc, StatementTableIsTheCommandTable) {
+  std::vector<Row> rows = table("statements");
+  ASSERT_EQ(rows.size(), zef::kCommandTable.size());
+  for (std::size_t type = 0; type < rows.size(); ++type) {
+    const Row& row = rows[type];
+    ASSERT_GE(row.size(), 4u) << row_text(row);
+    const zef::Command& command = zef::kCommandTable[type];
+    EXPECT_EQ(row[0], std::to_string(type)) << row_text(row);
+    EXPECT_EQ(code(row[1]), command.keyword) << row_text(row);
+    EXPECT_EQ(code(row[3]), command.signature) << row_text(row);
+  }
+}
+
+// The condition table's operand bytes are checked by compiling each condition
+// with operands that fit its letters.
+TEST(LanguageDoc, ConditionTableMatchesTheCompiler) {
+  const std::map<char, std::string> operand_for{{'V', "A"}, {'C', "1"}, {'R', "110"},
+                                                {'F', "1"}, {'X', "1"}, {'x', "1"}};
+  std::vector<Row> rows = table("conditions");
+  ASSERT_EQ(rows.size(), zef::kConditionTable.size());
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    const Row& row = rows[index];
+    ASSERT_GE(row.size(), 5u) << row_text(row);
+    const zef::Condition& condition = zef::kConditionTable[index];
+    EXPECT_EQ(row[0], std::to_string(index)) << row_text(row);
+    EXPECT_EQ(code(row[1]), condition.keyword) << row_text(row);
+    EXPECT_EQ(code(row[3]), condition.signature) << row_text(row);
+
+    std::string operands;
+    for (char letter : code(row[3]))
+      operands += (operands.empty() ? "" : ",") + operand_for.at(letter);
+    std::string script = "IF " + code(row[1]) + "(" + operands + ")\nENDIF\n";
+    Compiled result = compile(script);
+    ASSERT_EQ(result.status, 0) << script << result.console;
+    EXPECT_EQ(std::to_string(result.bytes.size() - 8), row[4]) << row_text(row);
+  }
+}
+
+TEST(LanguageDoc, LetterVariableTableMatchesTheCompiler) {
+  std::vector<Row> rows = table("letter-variables");
+  ASSERT_EQ(rows.size(), 26u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    ASSERT_GE(row.size(), 2u) << row_text(row);
+    std::string letter(1, static_cast<char>('A' + i));
+    EXPECT_EQ(code(row[0]), letter) << row_text(row);
+    Compiled result = compile("SETVAR(" + letter + ",0)\n");
+    ASSERT_EQ(result.status, 0) << result.console;
+    ASSERT_EQ(result.bytes.size(), 8u);
+    char value[8];
+    std::snprintf(value, sizeof value, "0x%02X%02X", static_cast<unsigned char>(result.bytes[5]),
+                  static_cast<unsigned char>(result.bytes[4]));
+    EXPECT_EQ(row[1], value) << row_text(row);
+  }
+}
+
+TEST(LanguageDoc, BuiltinVariableTableIsTheCompilersTable) {
+  std::vector<Row> rows = table("builtin-variables");
+  ASSERT_EQ(rows.size(), zef::kBuiltinSymbols.size())
+      << "regenerate it with: python3 docs/gen_builtin_table.py";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    ASSERT_GE(row.size(), 3u) << row_text(row);
+    const zef::BuiltinSymbol& symbol = zef::kBuiltinSymbols[i];
+    char value[8];
+    std::snprintf(value, sizeof value, "0x%04X", static_cast<unsigned>(symbol.value));
+    EXPECT_EQ(row[0], std::to_string(i)) << row_text(row);
+    EXPECT_EQ(code(row[1]), symbol.name) << row_text(row);
+    EXPECT_EQ(row[2], value) << row_text(row);
+  }
+}
+
+// The compiler's messages are the literals it hands to fatal_error (or prints
+// before opening any file) and the message constants of its sources. The
+// undefined-label message is printed in two pieces: "Unknown label : ", the
+// label's name and " ..", then the fatal "Aborting!!!".
+TEST(LanguageDoc, MessageTableListsEveryCompilerMessage) {
+  const std::regex call(R"re((?:fatal_error|fail)\((?:console, )?"([^"]+)"\))re");
+  const std::regex constant(R"re(constexpr const char\* k\w+ = "([^"]+)")re");
+  std::set<std::string> in_sources;
+  for (const auto& entry : std::filesystem::directory_iterator(ZEF_SOURCE_DIR "/compiler")) {
+    if (entry.path().extension() != ".cpp") continue;
+    std::string source = test_support::read_file(entry.path().string());
+    for (const std::regex* pattern : {&call, &constant}) {
+      for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
+        in_sources.insert((*it)[1]);
+      }
+    }
+  }
+  ASSERT_FALSE(in_sources.empty()) << "no messages found in the compiler's sources";
+
+  const std::string unknown_label = "Unknown label : NAME ..";
+  std::set<std::string> documented;
+  for (const Row& row : table("messages")) documented.insert(code(row.at(0)));
+  for (const std::string& message : in_sources) {
+    EXPECT_TRUE(documented.count(message) || documented.count(unknown_label + message))
+        << "not in the manual's message table: " << message;
+  }
+  for (const std::string& message : documented) {
+    std::string fatal_part =
+        message.starts_with(unknown_label) ? message.substr(unknown_label.size()) : message;
+    EXPECT_TRUE(in_sources.count(fatal_part)) << "the compiler has no such message: " << message;
+  }
+}
+
+}  // namespace
