@@ -1,0 +1,55 @@
+// Files at the compiler's limits list, and their listings stay within them:
+// the listing of a file with the most equates, label references or nested
+// IF blocks a script can have still compiles, and so does the longest file.
+// (One past each limit is refused: see the malformed-file table.)
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "compiler/labels.h"
+#include "compiler/records.h"
+#include "tests/zeflist/zeflist_helpers.h"
+
+namespace {
+
+using zeflist_test::expect_round_trip;
+
+TEST(Limits, MostValuesThatNeedAnEquate) {
+  std::string script;
+  for (int i = 0; i < 738; ++i)
+    script += "EQU N" + std::to_string(i) + " " + std::to_string(0x2000 + i) + "\n";
+  for (int i = 0; i < 738; ++i) script += "SETVAR(N" + std::to_string(i) + ",0)\n";
+  expect_round_trip(script, "738 equates");
+}
+
+TEST(Limits, MostLabelReferences) {
+  std::string script = "START:\n";
+  for (std::size_t i = 0; i + 1 < zef::kMaxLabelReferences; ++i) script += "GOSUB START\n";
+  expect_round_trip(script, "3999 references");
+}
+
+TEST(Limits, EightNestedBlocksEndingTogether) {
+  std::string script;
+  for (int i = 0; i < 8; ++i) script += "IF GEARUP()\n";
+  script += "RETURN\n";
+  for (int i = 0; i < 8; ++i) script += "ENDIF\n";
+  script += "PRINT \"after\"\n";
+  expect_round_trip(script, "8 nested blocks");
+}
+
+// 65535 bytes, the last 4 a GOTO to the label after it, at the highest offset.
+TEST(Limits, LongestFileWithALabelAtItsEnd) {
+  std::string script;
+  std::size_t length = 0;
+  const std::string text(195, 't');
+  while (length + 200 <= zef::kMaxScenarioLength - 4) {
+    script += "PRINT \"" + text + "\"\n";
+    length += 200;
+  }
+  std::size_t rest = zef::kMaxScenarioLength - 4 - length - 5;
+  script += "PRINT \"" + std::string(rest, 'r') + "\"\nGOTO LAST\nLAST:\n";
+  std::vector<std::uint8_t> bytes = expect_round_trip(script, "65535 bytes");
+  EXPECT_EQ(bytes.size(), std::size_t{zef::kMaxScenarioLength});
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+#include "zeflist/lister.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+
+#include "compiler/compiler.h"
+#include "compiler/records.h"
+#include "zeflist/label_plan.h"
+#include "zeflist/listing_writer.h"
+#include "zeflist/record_reader.h"
+
+namespace zeflist {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Compiles the listing as ZEF would and checks that it gives `scenario`.
+void check_recompiles(const std::string& listing, std::span<const std::uint8_t> scenario) {
+  zef::ByteSource source(listing);
+  zef::MemoryScenarioFile compiled;
+  std::ostringstream console;
+  if (zef::compile_source(source, compiled, console) != 0) {
+    std::string output = console.str();
+    if (!output.empty() && output.back() == '\n') output.pop_back();
+    std::string last_line = output.substr(output.rfind('\n') + 1);
+    throw ListingError(ListStatus::kNotReproduced, "Listing does not compile: " + last_line);
+  }
+  const std::vector<std::uint8_t>& bytes = compiled.bytes();
+  auto [mine, theirs] = std::mismatch(scenario.begin(), scenario.end(), bytes.begin(), bytes.end());
+  if (mine != scenario.end() || theirs != bytes.end()) {
+    cannot_reproduce("Listing compiles to other bytes",
+                     static_cast<std::uint32_t>(mine - scenario.begin()));
+  }
+}
+
+int fail(std::ostream& console, const std::string& message) {
+  console << message << '\n';
+  console.flush();
+  return 1;
+}
+
+}  // namespace
+
+ListResult list_bytes(std::span<const std::uint8_t> scenario, std::ostream& out) {
+  try {
+    std::vector<Record> records = read_records(scenario);
+    LabelPlan plan = plan_labels(records, static_cast<std::uint32_t>(scenario.size()));
+    std::string listing = write_listing(scenario, records, plan);
+    check_recompiles(listing, scenario);
+    out << listing;
+    return {};
+  } catch (const ListingError& error) {
+    return {error.status(), error.what()};
+  }
+}
+
+int list_scenario(const std::vector<std::string>& args, std::ostream& console) {
+  if (args.size() != 1) return fail(console, "USAGE:  ZEFLIST scenario.scn");
+
+  FileHandle file(std::fopen(args[0].c_str(), "rb"));
+  struct stat info {};
+  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
+  if (!file) return fail(console, "Cannot open input file!");
+
+  // One byte more than the longest scenario file is enough to refuse a longer one.
+  std::vector<std::uint8_t> bytes(zef::kMaxScenarioLength + 1);
+  std::size_t length = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (std::ferror(file.get())) return fail(console, "Cannot read input file!");
+  bytes.resize(length);
+
+  ListResult result = list_bytes(bytes, console);
+  if (result.status != ListStatus::kListed) return fail(console, result.message);
+  console.flush();
+  return console ? 0 : 1;
+}
+
+}  // namespace zeflist

@@ -1,0 +1,66 @@
+// Names for variable values.
+//
+// A scenario file holds variables as 16-bit values only. The listing writes
+// each value as the shortest SymbolTable name that has it (built-in names
+// first, then the letters A..Z, as ZEF looks them up; on equal lengths the
+// earlier entry), so that long assignments fit on a line. A value no name has
+// gets a generated equate "V" and four hexadecimal digits ("V1F40"), written
+// at the top of the listing. The value 65535 can have no name at all: ZEF
+// refuses it in an EQU.
+//
+// An assignment line that would not fit in 255 characters even so asks for
+// short aliases ("_1", "_2", ...) of its longest names: equates too, used
+// only on the lines that need them.
+//
+// Every name is checked against the compiler's own SymbolTable, filled with
+// the generated equates exactly as ZEF fills it, before it is used.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "compiler/symbols.h"
+
+namespace zeflist {
+
+class ValueNames {
+ public:
+  ValueNames();
+
+  // The name `value` prints as. `offset` is that of the record that uses it,
+  // for the message when no name can be given.
+  const std::string& name_of(std::uint16_t value, std::uint32_t offset);
+
+  // The alias of `value`, or nullptr when it has none.
+  const std::string* alias_of(std::uint16_t value) const;
+  // The length of the alias that add_alias would give next.
+  std::size_t next_alias_length() const;
+  const std::string& add_alias(std::uint16_t value, std::uint32_t offset);
+
+  // The EQU lines the listing must begin with: the generated names, by
+  // value; the aliases, in the order they were given.
+  std::vector<std::string> value_equates() const;
+  const std::vector<std::string>& alias_equates() const { return alias_equates_; }
+
+ private:
+  // Adds the equate `name` `value` to the SymbolTable as ZEF compiles its
+  // EQU line `line`.
+  void add_equate(const std::string& name, std::uint16_t value, std::uint32_t offset,
+                  const std::string& line);
+  // Whether the compiler's lookup of `name` gives `value`.
+  bool finds(const std::string& name, std::uint16_t value) const;
+
+  zef::SymbolTable symbols_;
+  std::unordered_set<std::string> taken_;
+  std::unordered_map<std::uint16_t, std::string> names_;
+  std::unordered_map<std::uint16_t, std::string> aliases_;
+  std::map<std::uint16_t, std::string> value_equates_;
+  std::vector<std::string> alias_equates_;
+  std::size_t alias_serial_ = 1;
+};
+
+}  // namespace zeflist
