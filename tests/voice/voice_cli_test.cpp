@@ -211,3 +211,26 @@ TEST(VoiceCli, LargestBlocksRoundTrip) {
 }
 
 }  // namespace
+
+// The generator behind the bundled example and the benchmark writes one
+// sound block of the asked length, 8-bit or packed, and a terminator.
+TEST(MakeTone, WritesOneBlockOfTheAskedShape) {
+  struct Case {
+    const char* signal;
+    int pack_byte;
+  };
+  for (const Case& c : {Case{"tone", 0}, Case{"speech", 0}, Case{"noise", 0}, Case{"codes", 1}}) {
+    TempDir dir;
+    const auto result = run_program(
+        MAKE_TONE_BINARY, {"--signal", c.signal, "--samples", "1000", "--rate", "8000", "t.voc"},
+        dir.path());
+    ASSERT_EQ(result.exit_status, 0) << c.signal << ": " << result.output;
+    const std::string file = read_file(dir.file("t.voc"));
+    ASSERT_EQ(file.size(), 26u + 6 + 1000 + 1) << c.signal;
+    EXPECT_EQ(file.substr(0, 20), std::string("Creative Voice File\x1A")) << c.signal;
+    const Bytes head(file.begin() + 26, file.begin() + 32);
+    EXPECT_EQ(head, (Bytes{1, 0xEA, 0x03, 0, 131, static_cast<std::uint8_t>(c.pack_byte)}))
+        << c.signal << ": " << voice_test::hex(head);
+    EXPECT_EQ(file.back(), 0) << c.signal;
+  }
+}
