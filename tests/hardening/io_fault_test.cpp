@@ -1,0 +1,182 @@
+// The real binaries against hostile paths and failing files: every fault is
+// one clear message and exit status 1, nothing is reported as success, and
+// no existing file other than the named output changes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/child_process.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using hardening::ChildRun;
+using hardening::run_child;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+constexpr uid_t kNobody = 65534;
+
+struct Program {
+  std::string name;
+  std::string binary;
+  std::string input;           // a valid input
+  std::string success_marker;  // printed only by a run that succeeded
+  std::string cannot_open_input;
+  std::string cannot_read_input;
+};
+
+const std::vector<Program> kPrograms = {
+    {"ZEF", ZEF_BINARY, "PRINT \"HI\"\nRETURN\n", "Compilation Successful",
+     "Cannot open input file!", "Cannot read input file!"},
+    {"DEPAKT", DEPAKT_BINARY,
+     std::string(26, 'H') + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s, "",
+     "Unable to open input file", "Unable to read input file"},
+    {"ENPAKT", ENPAKT_BINARY,
+     std::string(26, 'H') + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s, "",
+     "Unable to open input file", "Unable to read input file"},
+};
+
+// The last line that is not empty.
+std::string last_line(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+// Every entry of a folder tree: its kind, its bytes or link target, and its
+// modification time, so that any change shows.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const std::string& folder) {
+  Snapshot entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    struct stat info {};
+    lstat(entry.path().c_str(), &info);
+    std::string state = std::to_string(info.st_mode) + " " + std::to_string(info.st_size) + " " +
+                        std::to_string(info.st_mtim.tv_sec) + "." +
+                        std::to_string(info.st_mtim.tv_nsec) + " ";
+    if (entry.is_symlink()) {
+      state += "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_regular_file() && (info.st_mode & S_IRUSR)) {
+      state += read_file(entry.path().string());
+    }
+    entries[name] = state;
+  }
+  return entries;
+}
+
+// What may differ between two snapshots: only `output`, if it is given.
+void expect_only_output_changed(Snapshot before, Snapshot after, const std::string& output,
+                                const std::string& what) {
+  if (!output.empty()) {
+    before.erase(output);
+    after.erase(output);
+  }
+  EXPECT_EQ(before, after) << what << ": a file other than the named output changed";
+}
+
+// The folder each case runs in: the program's input, a folder, links to the
+// input, an unrelated file that must survive, and a file of no permissions.
+struct Workspace {
+  TempDir dir;
+  explicit Workspace(const Program& program) {
+    write_file(dir.file("in"), program.input);
+    write_file(dir.file("bystander"), "must not change\n");
+    fs::create_directory(dir.file("folder"));
+    fs::create_symlink("in", dir.file("symlink"));
+    fs::create_hard_link(dir.file("in"), dir.file("hardlink"));
+  }
+  std::string path() const { return dir.path(); }
+};
+
+// Each fault, for each program: status 1, no success, nothing else touched.
+TEST(IoFaults, EveryFaultFailsCleanlyAndTouchesNoOtherFile) {
+  struct Fault {
+    const char* name;
+    std::string input;
+    std::string output;
+    bool output_may_change;
+  };
+  const Fault faults[] = {
+      {"output on a full device", "in", "/dev/full", false},
+      {"output in a missing folder", "in", "missing/out", false},
+      {"output is a folder", "in", "folder", false},
+      {"input is missing", "none", "out", false},
+      {"input is a folder", "folder", "out", false},
+      {"input fails at read time", "/proc/self/mem", "out", true},
+      {"output is the input", "in", "in", false},
+      {"output is the input through ./", "in", "./in", false},
+      {"output is the input through a folder and ..", "in", "folder/../in", false},
+      {"output is a symbolic link to the input", "in", "symlink", false},
+      {"input is a symbolic link to the output", "symlink", "in", false},
+      {"output is a hard link to the input", "in", "hardlink", false},
+  };
+  for (const Program& program : kPrograms) {
+    for (const Fault& fault : faults) {
+      Workspace space(program);
+      const std::string what = program.name + ", " + fault.name;
+      const Snapshot before = snapshot(space.path());
+      const ChildRun run = run_child(program.binary, {fault.input, fault.output}, space.path());
+      EXPECT_EQ(run.exit_status, 1) << what << "\n" << run.output;
+      const std::string message = last_line(run.output);
+      EXPECT_FALSE(message.empty()) << what << ": no message";
+      if (!program.success_marker.empty()) {
+        EXPECT_EQ(run.output.find(program.success_marker), std::string::npos) << what;
+      }
+      expect_only_output_changed(before, snapshot(space.path()),
+                                 fault.output_may_change ? fault.output : "", what);
+    }
+  }
+}
+
+// An input that opens but cannot be read is reported as a read failure.
+TEST(IoFaults, InputThatFailsAtReadTimeIsAReadError) {
+  for (const Program& program : kPrograms) {
+    TempDir dir;
+    const ChildRun run = run_child(program.binary, {"/proc/self/mem", "out"}, dir.path());
+    EXPECT_EQ(last_line(run.output), program.cannot_read_input) << program.name;
+    EXPECT_EQ(run.exit_status, 1) << program.name;
+  }
+}
+
+// A file without read permission. Root reads it anyway, so when the tests
+// run as root the programs are started as the unprivileged user nobody.
+TEST(IoFaults, UnreadableInputCannotBeOpened) {
+  std::optional<uid_t> user;
+  if (geteuid() == 0) user = kNobody;
+  for (const Program& program : kPrograms) {
+    Workspace space(program);
+    fs::permissions(space.path(), fs::perms::all);  // nobody may create the output
+    write_file(space.dir.file("locked"), program.input);
+    fs::permissions(space.dir.file("locked"), fs::perms::none);
+    const Snapshot before = snapshot(space.path());
+
+    ChildRun run;
+    try {
+      run = run_child(program.binary, {"locked", "out"}, space.path(), user);
+    } catch (const std::runtime_error& error) {
+      GTEST_SKIP() << "cannot start the programs as an unprivileged user: " << error.what();
+    }
+    EXPECT_EQ(last_line(run.output), program.cannot_open_input) << program.name;
+    EXPECT_EQ(run.exit_status, 1) << program.name;
+    EXPECT_FALSE(fs::exists(space.dir.file("out"))) << program.name << " created its output";
+    expect_only_output_changed(before, snapshot(space.path()), "", program.name);
+
+    // The same user reads a readable input: the refusal above was the
+    // permission, not the way the program was started.
+    const ChildRun control = run_child(program.binary, {"in", "out"}, space.path(), user);
+    EXPECT_EQ(control.exit_status, 0) << program.name << "\n" << control.output;
+  }
+}
+
+}  // namespace
