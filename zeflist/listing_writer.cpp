@@ -216,7 +216,7 @@ std::string Writer::assignment(const Record& record, const std::string& indent) 
 std::string Writer::listing(std::uint32_t file_length, std::size_t records) const {
   std::string text = "; Listed by ZEFLIST: " + std::to_string(file_length) + " bytes in " +
                      std::to_string(records) + " records.\n" +
-                     "; Each statement follows its offset and bytes in hexadecimal.\n";
+                     "; Above each statement: its offset and its bytes, in hexadecimal.\n";
   if (!names_.value_equates().empty()) {
     text += "\n; Values without a name\n";
     for (const std::string& line : names_.value_equates()) text += line + "\n";

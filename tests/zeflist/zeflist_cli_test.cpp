@@ -56,6 +56,18 @@ TEST(ZeflistCli, PrintsTheListingAndExits0) {
   EXPECT_EQ(result.output, read_file(std::string(FIXTURES_DIR) + "/blocks.lst"));
 }
 
+// A listing that cannot be written is no success, though no message can be
+// printed on the output that failed.
+TEST(ZeflistCli, FailedWriteOfTheListingExits1) {
+  TempDir dir;
+  ASSERT_EQ(run_program(ZEF_BINARY, {std::string(FIXTURES_DIR) + "/blocks.zef", dir.file("scn")})
+                .exit_status,
+            0);
+  test_support::ProgramResult result = run_program(
+      "/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full; echo $?", ZEFLIST_BINARY, dir.file("scn")});
+  EXPECT_EQ(result.output, "1\n");
+}
+
 // ZEF, ZEFLIST and ZEF again, as a script author would run them.
 TEST(ZeflistCli, RoundTripThroughTheRealCompiler) {
   int scripts = 0;
