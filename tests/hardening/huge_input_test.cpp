@@ -114,4 +114,15 @@ TEST(HugeInputs, VoiceFileWithMegabytesOfGarbageAfterItsBlock) {
   }
 }
 
+// A file far longer than any scenario file: ZEFLIST reads no more of it
+// than it needs to refuse it.
+TEST(HugeInputs, ScenarioFileOfManyMegabytes) {
+  TempDir dir;
+  write_file(dir.file("big.scn"), std::string(4, '\0') + garbage(32u << 20));
+  const ChildRun run = run_child(ZEFLIST_BINARY, {"big.scn"}, dir.path());
+  EXPECT_EQ(run.output, "Scenario file too long\n");
+  EXPECT_EQ(run.exit_status, 1);
+  expect_bounded_memory(run, "ZEFLIST");
+}
+
 }  // namespace

@@ -33,6 +33,12 @@ struct Program {
   std::string success_marker;  // printed only by a run that succeeded
   std::string cannot_open_input;
   std::string cannot_read_input;
+  bool writes_a_file = true;  // false: ZEFLIST takes only an input and prints the listing
+
+  std::vector<std::string> args(const std::string& in, const std::string& out) const {
+    if (writes_a_file) return {in, out};
+    return {in};
+  }
 };
 
 const std::vector<Program> kPrograms = {
@@ -44,6 +50,8 @@ const std::vector<Program> kPrograms = {
     {"ENPAKT", ENPAKT_BINARY,
      std::string(26, 'H') + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s, "",
      "Unable to open input file", "Unable to read input file"},
+    {"ZEFLIST", ZEFLIST_BINARY, "\x09\x00\x04\x00"s, "", "Cannot open input file!",
+     "Cannot read input file!", false},
 };
 
 // The last line that is not empty.
@@ -104,16 +112,16 @@ TEST(IoFaults, EveryFaultFailsCleanlyAndTouchesNoOtherFile) {
   struct Fault {
     const char* name;
     std::string input;
-    std::string output;
+    std::string output;  // empty: a fault of the input alone
     bool output_may_change;
   };
   const Fault faults[] = {
       {"output on a full device", "in", "/dev/full", false},
       {"output in a missing folder", "in", "missing/out", false},
       {"output is a folder", "in", "folder", false},
-      {"input is missing", "none", "out", false},
-      {"input is a folder", "folder", "out", false},
-      {"input fails at read time", "/proc/self/mem", "out", true},
+      {"input is missing", "none", "", false},
+      {"input is a folder", "folder", "", false},
+      {"input fails at read time", "/proc/self/mem", "", true},
       {"output is the input", "in", "in", false},
       {"output is the input through ./", "in", "./in", false},
       {"output is the input through a folder and ..", "in", "folder/../in", false},
@@ -123,10 +131,13 @@ TEST(IoFaults, EveryFaultFailsCleanlyAndTouchesNoOtherFile) {
   };
   for (const Program& program : kPrograms) {
     for (const Fault& fault : faults) {
+      if (!program.writes_a_file && !fault.output.empty()) continue;
+      const std::string output = fault.output.empty() ? "out" : fault.output;
       Workspace space(program);
       const std::string what = program.name + ", " + fault.name;
       const Snapshot before = snapshot(space.path());
-      const ChildRun run = run_child(program.binary, {fault.input, fault.output}, space.path());
+      const ChildRun run =
+          run_child(program.binary, program.args(fault.input, output), space.path());
       EXPECT_EQ(run.exit_status, 1) << what << "\n" << run.output;
       const std::string message = last_line(run.output);
       EXPECT_FALSE(message.empty()) << what << ": no message";
@@ -134,7 +145,7 @@ TEST(IoFaults, EveryFaultFailsCleanlyAndTouchesNoOtherFile) {
         EXPECT_EQ(run.output.find(program.success_marker), std::string::npos) << what;
       }
       expect_only_output_changed(before, snapshot(space.path()),
-                                 fault.output_may_change ? fault.output : "", what);
+                                 fault.output_may_change ? output : "", what);
     }
   }
 }
@@ -143,7 +154,8 @@ TEST(IoFaults, EveryFaultFailsCleanlyAndTouchesNoOtherFile) {
 TEST(IoFaults, InputThatFailsAtReadTimeIsAReadError) {
   for (const Program& program : kPrograms) {
     TempDir dir;
-    const ChildRun run = run_child(program.binary, {"/proc/self/mem", "out"}, dir.path());
+    const ChildRun run =
+        run_child(program.binary, program.args("/proc/self/mem", "out"), dir.path());
     EXPECT_EQ(last_line(run.output), program.cannot_read_input) << program.name;
     EXPECT_EQ(run.exit_status, 1) << program.name;
   }
@@ -163,7 +175,7 @@ TEST(IoFaults, UnreadableInputCannotBeOpened) {
 
     ChildRun run;
     try {
-      run = run_child(program.binary, {"locked", "out"}, space.path(), user);
+      run = run_child(program.binary, program.args("locked", "out"), space.path(), user);
     } catch (const std::runtime_error& error) {
       GTEST_SKIP() << "cannot start the programs as an unprivileged user: " << error.what();
     }
@@ -174,7 +186,8 @@ TEST(IoFaults, UnreadableInputCannotBeOpened) {
 
     // The same user reads a readable input: the refusal above was the
     // permission, not the way the program was started.
-    const ChildRun control = run_child(program.binary, {"in", "out"}, space.path(), user);
+    const ChildRun control =
+        run_child(program.binary, program.args("in", "out"), space.path(), user);
     EXPECT_EQ(control.exit_status, 0) << program.name << "\n" << control.output;
   }
 }
