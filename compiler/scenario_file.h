@@ -3,8 +3,11 @@
 //
 // DiskScenarioFile is the real file and reports every write, flush, close and
 // reopen failure as a fatal error, so a full disk is never reported as a
-// successful compilation. MemoryScenarioFile keeps the bytes in memory for
-// tests and fuzzers.
+// successful compilation. For pass two it reads the file back whole (at most
+// 65535 bytes), patches the words in memory and writes the file back once at
+// the close, rather than seeking and writing two bytes per label reference:
+// thousands of references would otherwise cost thousands of system calls.
+// MemoryScenarioFile keeps the bytes in memory for tests and fuzzers.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +49,13 @@ class DiskScenarioFile final : public ScenarioFile {
   void abandon() noexcept override;
 
  private:
+  // Pass two: writes the patched contents back over the file.
+  bool write_back() noexcept;
+
   std::FILE* file_;
   std::string path_;
+  bool updating_ = false;
+  std::vector<std::uint8_t> contents_;  // the file during pass two
 };
 
 class MemoryScenarioFile final : public ScenarioFile {

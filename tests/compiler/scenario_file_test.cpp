@@ -34,6 +34,21 @@ TEST(DiskScenarioFile, PatchesWordsInTheReopenedFile) {
   EXPECT_EQ(test_support::hex(test_support::read_file(path)), "01 02 EF BE 05 06");
 }
 
+// Pass two patches the file in memory; a reference to an undefined label
+// still leaves the words patched before it in the file, and no later ones.
+TEST(DiskScenarioFile, FailureInPassTwoKeepsTheEarlierFixups) {
+  test_support::TempDir dir;
+  std::string path = dir.file("s.scn");
+  zef::ByteSource script(std::string_view("A:\nRETURN\nGOTO A\nGOTO NOWHERE\nGOTO A\n"));
+  std::ostringstream console;
+  {
+    zef::DiskScenarioFile file(std::fopen(path.c_str(), "wb"), path);
+    EXPECT_EQ(zef::compile_source(script, file, console), 1);
+  }
+  EXPECT_EQ(test_support::hex(test_support::read_file(path)),
+            "09 00 04 00 02 00 00 00 02 00 0C 00 02 00 10 00");
+}
+
 TEST(DiskScenarioFile, ReportsFailures) {
   test_support::TempDir dir;
   std::string path = dir.file("gone.scn");
