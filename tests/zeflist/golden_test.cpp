@@ -10,9 +10,9 @@
 
 namespace {
 
-class GoldenListing : public testing::TestWithParam<const char*> {};
+class ZeflistGolden : public testing::TestWithParam<const char*> {};
 
-TEST_P(GoldenListing, MatchesInFull) {
+TEST_P(ZeflistGolden, MatchesInFull) {
   std::string base = std::string(FIXTURES_DIR) + "/" + GetParam();
   zeflist_test::Compiled compiled = zeflist_test::compile(test_support::read_file(base + ".zef"));
   ASSERT_EQ(compiled.status, 0) << compiled.console;
@@ -21,7 +21,7 @@ TEST_P(GoldenListing, MatchesInFull) {
   EXPECT_EQ(listed.listing, test_support::read_file(base + ".lst"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, GoldenListing,
+INSTANTIATE_TEST_SUITE_P(Fixtures, ZeflistGolden,
                          testing::Values("blocks", "operands", "long_assignment"));
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using zeflist_test::expect_round_trip;
 
-TEST(Limits, MostValuesThatNeedAnEquate) {
+TEST(ZeflistLimits, MostValuesThatNeedAnEquate) {
   std::string script;
   for (int i = 0; i < 738; ++i)
     script += "EQU N" + std::to_string(i) + " " + std::to_string(0x2000 + i) + "\n";
@@ -22,13 +22,13 @@ TEST(Limits, MostValuesThatNeedAnEquate) {
   expect_round_trip(script, "738 equates");
 }
 
-TEST(Limits, MostLabelReferences) {
+TEST(ZeflistLimits, MostLabelReferences) {
   std::string script = "START:\n";
   for (std::size_t i = 0; i + 1 < zef::kMaxLabelReferences; ++i) script += "GOSUB START\n";
   expect_round_trip(script, "3999 references");
 }
 
-TEST(Limits, EightNestedBlocksEndingTogether) {
+TEST(ZeflistLimits, EightNestedBlocksEndingTogether) {
   std::string script;
   for (int i = 0; i < 8; ++i) script += "IF GEARUP()\n";
   script += "RETURN\n";
@@ -38,7 +38,7 @@ TEST(Limits, EightNestedBlocksEndingTogether) {
 }
 
 // 65535 bytes, the last 4 a GOTO to the label after it, at the highest offset.
-TEST(Limits, LongestFileWithALabelAtItsEnd) {
+TEST(ZeflistLimits, LongestFileWithALabelAtItsEnd) {
   std::string script;
   std::size_t length = 0;
   const std::string text(195, 't');

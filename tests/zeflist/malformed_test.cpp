@@ -123,7 +123,7 @@ std::vector<MalformedCase> malformed_cases() {
   };
 }
 
-TEST(MalformedFiles, AreRefusedNamingTheOffset) {
+TEST(ZeflistMalformedFiles, AreRefusedNamingTheOffset) {
   for (const MalformedCase& c : malformed_cases()) {
     SCOPED_TRACE(c.name);
     zeflist_test::Listed listed = zeflist_test::list(c.bytes);
@@ -135,7 +135,7 @@ TEST(MalformedFiles, AreRefusedNamingTheOffset) {
 
 // A GOTO that jumps to itself, or two that jump to each other, must not make
 // the lister follow them: the chain is walked by offset.
-TEST(MalformedFiles, JumpLoopsAreListedNotFollowed) {
+TEST(ZeflistMalformedFiles, JumpLoopsAreListedNotFollowed) {
   zeflist_test::Listed listed =
       zeflist_test::list(from_hex("02 00 04 00  02 00 00 00  02 00 08 00"));
   ASSERT_EQ(listed.result.status, zeflist::ListStatus::kListed) << listed.result.message;

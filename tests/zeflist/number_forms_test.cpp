@@ -38,7 +38,7 @@ Bytes pair_bytes(std::uint16_t fraction, std::uint16_t integer_part) {
   return bytes;
 }
 
-TEST(NumberForms, EveryIntegerAndKeyWordEncodesBack) {
+TEST(ZeflistNumberForms, EveryIntegerAndKeyWordEncodesBack) {
   for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
     auto w = static_cast<std::uint16_t>(word);
     std::optional<std::string> integer = zeflist::integer_text(w);
@@ -51,7 +51,7 @@ TEST(NumberForms, EveryIntegerAndKeyWordEncodesBack) {
 
 // Every fraction word, with integer words that read as 0, as the most
 // negative number or as -1 and 65535.
-TEST(NumberForms, EveryFractionEncodesBack) {
+TEST(ZeflistNumberForms, EveryFractionEncodesBack) {
   for (std::uint16_t integer_part : {0, 0x8000, 0xFFFF}) {
     for (std::uint32_t fraction = 0; fraction <= 0xFFFF; ++fraction) {
       auto f = static_cast<std::uint16_t>(fraction);
@@ -64,7 +64,7 @@ TEST(NumberForms, EveryFractionEncodesBack) {
 
 // The words the compiler writes for every frequency it takes have a text;
 // all others have none.
-TEST(NumberForms, FrequenciesAreExactlyTheCompilersOwn) {
+TEST(ZeflistNumberForms, FrequenciesAreExactlyTheCompilersOwn) {
   std::set<std::uint16_t> written;
   for (int hundredths = 0; hundredths <= 9999; ++hundredths) {
     char text[16];
@@ -84,7 +84,7 @@ TEST(NumberForms, FrequenciesAreExactlyTheCompilersOwn) {
 
 // Over every pattern of digits, minus and blank: a text exactly for the four
 // bytes that some 16-bit number gives.
-TEST(NumberForms, AsciiDigitsAreExactlyTheCompilersOwn) {
+TEST(ZeflistNumberForms, AsciiDigitsAreExactlyTheCompilersOwn) {
   std::set<Bytes> written;
   for (int value = -32768; value <= 32767; ++value)
     written.insert(encode('x', std::to_string(value)));
@@ -114,7 +114,7 @@ struct PairCase {
   const char* text;
 };
 
-TEST(NumberForms, FractionPairsReadAsTheyWereMeant) {
+TEST(ZeflistNumberForms, FractionPairsReadAsTheyWereMeant) {
   const PairCase cases[] = {
       {0x7FFF, 2, "2.5"}, {0x3FFF, 1, "1.25"},     {0x4001, 0xFFFD, "-3.75"},   {0, 100, "100"},
       {0, 0xFFFD, "-3"},  {0, 0x8000, "32768"},    {0x7FFF, 0x9C40, "40000.5"}, {0x8001, 0, "-0.5"},
@@ -126,7 +126,7 @@ TEST(NumberForms, FractionPairsReadAsTheyWereMeant) {
   }
 }
 
-TEST(NumberForms, OtherLettersReadAsTheyWereMeant) {
+TEST(ZeflistNumberForms, OtherLettersReadAsTheyWereMeant) {
   EXPECT_EQ(zeflist::integer_text(0xFFFF), "65535");
   EXPECT_EQ(zeflist::frequency_text(0x1390), "113.90");
   EXPECT_EQ(zeflist::frequency_text(0x0800), "108.00");

@@ -28,22 +28,22 @@ void expect_round_trips_in(const std::string& folder) {
   EXPECT_GT(scripts, 0) << "no scripts in " << folder;
 }
 
-TEST(RoundTrip, BundledExamples) {
+TEST(ZeflistRoundTrip, BundledExamples) {
   expect_round_trips_in(EXAMPLES_DIR);
 }
 
-TEST(RoundTrip, Fixtures) {
+TEST(ZeflistRoundTrip, Fixtures) {
   expect_round_trips_in(FIXTURES_DIR);
 }
 
-TEST(RoundTrip, EmptyFile) {
+TEST(ZeflistRoundTrip, EmptyFile) {
   expect_round_trip("", "the empty script");
 }
 
 // Every generated script round-trips; together they cover every record type,
 // condition and operator (each script does by construction: this keeps the
 // generator honest).
-TEST(RoundTrip, GeneratedScripts) {
+TEST(ZeflistRoundTrip, GeneratedScripts) {
   std::set<int> types;
   std::set<int> conditions;
   std::set<int> operators;
