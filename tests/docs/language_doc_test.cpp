@@ -23,6 +23,7 @@
 #include "compiler/conditions.h"
 #include "compiler/statements.h"
 #include "tests/support/run_program.h"
+#include "zeflist/lister.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ struct Example {
   std::optional<std::string> bytes;
   std::optional<std::string> message;
   std::optional<std::string> console;
+  std::optional<std::string> listing;  // what ZEFLIST prints for the compiled file
 };
 
 // "04 00 07 00  # comment" lines; anything but two-digit hex bytes is an error
@@ -114,7 +116,7 @@ std::vector<Example> examples(const std::string& doc) {
   bool open = false;
   for (const Block& block : fenced_blocks(doc)) {
     if (block.info == "zef") {
-      found.push_back(Example{block.line, block.text, {}, {}, {}});
+      found.push_back(Example{block.line, block.text, {}, {}, {}, {}});
       open = true;
       continue;
     }
@@ -122,8 +124,10 @@ std::vector<Example> examples(const std::string& doc) {
     if (open && block.info == "bytes") slot = &found.back().bytes;
     if (open && block.info == "message") slot = &found.back().message;
     if (open && block.info == "console") slot = &found.back().console;
+    if (open && block.info == "listing") slot = &found.back().listing;
     if (slot == nullptr) {
-      if (block.info == "bytes" || block.info == "message" || block.info == "console") {
+      if (block.info == "bytes" || block.info == "message" || block.info == "console" ||
+          block.info == "listing") {
         ADD_FAILURE() << "language.md:" << block.line << ": " << block.info
                       << " block without a zef block before it";
       }
@@ -144,6 +148,23 @@ std::vector<Example> examples(const std::string& doc) {
     }
   }
   return found;
+}
+
+TEST(LanguageDoc, ListingsAreWhatZeflistPrints) {
+  int listings = 0;
+  for (const Example& example : examples(manual())) {
+    if (!example.listing) continue;
+    ++listings;
+    SCOPED_TRACE("example at language.md:" + std::to_string(example.line));
+    Compiled result = compile(example.script);
+    ASSERT_EQ(result.status, 0) << result.console;
+    std::ostringstream listing;
+    std::vector<std::uint8_t> bytes(result.bytes.begin(), result.bytes.end());
+    zeflist::ListResult listed = zeflist::list_bytes(bytes, listing);
+    EXPECT_EQ(listed.status, zeflist::ListStatus::kListed) << listed.message;
+    EXPECT_EQ(listing.str(), *example.listing);
+  }
+  EXPECT_GT(listings, 0) << "no ```listing block found in language.md";
 }
 
 TEST(LanguageDoc, ExamplesCompileToWhatTheyShow) {
