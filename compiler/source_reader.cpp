@@ -25,7 +25,12 @@ int SourceReader::next_char() {
 }
 
 bool SourceReader::read_script_line(std::string& line) {
-  line.clear();
+  // Characters are gathered in arrays and handed to the strings in bulk,
+  // since a string's push_back is a call of its own for every character.
+  char stored[kMaxLineLength];
+  std::size_t stored_count = 0;
+  char echoed[256];
+  std::size_t echoed_count = 0;
   echo_.clear();
   bool in_quotes = false;
   bool too_long = false;
@@ -33,7 +38,11 @@ bool SourceReader::read_script_line(std::string& line) {
   for (;;) {
     int c = next_char();
     if (c < 0) break;
-    echo_.push_back(static_cast<char>(c));
+    if (echoed_count == sizeof echoed) {
+      echo_.append(echoed, echoed_count);
+      echoed_count = 0;
+    }
+    echoed[echoed_count++] = static_cast<char>(c);
     if (c == kLineFeed) {
       line_feed = true;
       break;
@@ -46,12 +55,14 @@ bool SourceReader::read_script_line(std::string& line) {
       if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
       if (c < 32) c = ' ';
     }
-    if (line.size() == kMaxLineLength) {
+    if (stored_count == kMaxLineLength) {
       too_long = true;  // keep reading: the whole line is echoed first
       continue;
     }
-    line.push_back(static_cast<char>(c));
+    stored[stored_count++] = static_cast<char>(c);
   }
+  echo_.append(echoed, echoed_count);
+  line.assign(stored, stored_count);
   console_.write(echo_.data(), static_cast<std::streamsize>(echo_.size()));
   if (!line_feed && !echo_.empty()) console_.put('\n');
   if (too_long) common::fatal_error("Line too long");
