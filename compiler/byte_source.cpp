@@ -1,7 +1,5 @@
 #include "compiler/byte_source.h"
 
-#include "common/fatal_error.h"
-
 namespace zef {
 
 bool ByteSource::refill() {
@@ -14,7 +12,7 @@ bool ByteSource::refill() {
   }
   std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), file_);
   if (count == 0) {
-    if (std::ferror(file_)) common::fatal_error("Cannot read input file!");
+    failed_ = std::ferror(file_) != 0;
     return false;
   }
   next_ = buffer_.data();

@@ -26,6 +26,9 @@ class ByteSource {
     return static_cast<unsigned char>(*next_++);
   }
 
+  // True once a read of the file has failed; the source then reads as ended.
+  bool failed() const { return failed_; }
+
   int peek() {
     if (next_ == end_ && !refill()) return -1;
     return static_cast<unsigned char>(*next_);
@@ -38,6 +41,7 @@ class ByteSource {
   const char* memory_ = nullptr;
   std::size_t memory_size_ = 0;
   bool memory_taken_ = false;
+  bool failed_ = false;
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   std::array<char, 64 * 1024> buffer_{};

@@ -1,5 +1,7 @@
 #include "compiler/scenario_file.h"
 
+#include <sys/stat.h>
+
 #include "common/fatal_error.h"
 #include "compiler/records.h"
 
@@ -26,6 +28,10 @@ void DiskScenarioFile::close() {
 void DiskScenarioFile::reopen_for_update() {
   file_ = std::fopen(path_.c_str(), "r+b");
   if (file_ == nullptr) common::fatal_error("Cannot reopen output file!");
+  // Only a regular file is read back: reading a device or a pipe could give
+  // nothing or wait for ever. Those get one seek and one write per word.
+  struct stat info {};
+  if (fstat(fileno(file_), &info) != 0 || !S_ISREG(info.st_mode)) return;
   updating_ = true;
   contents_.assign(kMaxScenarioLength + 1, 0);
   const std::size_t length = std::fread(contents_.data(), 1, contents_.size(), file_);
@@ -34,9 +40,18 @@ void DiskScenarioFile::reopen_for_update() {
 }
 
 void DiskScenarioFile::write_word_at(std::uint32_t place, std::uint16_t value) {
-  if (!updating_ || place + 2 > contents_.size()) common::fatal_error(kWriteFailed);
-  contents_[place] = static_cast<std::uint8_t>(value & 0xFF);
-  contents_[place + 1] = static_cast<std::uint8_t>(value >> 8);
+  const std::uint8_t word[2] = {static_cast<std::uint8_t>(value & 0xFF),
+                                static_cast<std::uint8_t>(value >> 8)};
+  if (!updating_) {
+    if (std::fseek(file_, static_cast<long>(place), SEEK_SET) != 0 ||
+        std::fwrite(word, 1, 2, file_) != 2) {
+      common::fatal_error(kWriteFailed);
+    }
+    return;
+  }
+  if (place + 2 > contents_.size()) common::fatal_error(kWriteFailed);
+  contents_[place] = word[0];
+  contents_[place + 1] = word[1];
 }
 
 bool DiskScenarioFile::write_back() noexcept {

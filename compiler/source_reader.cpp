@@ -65,6 +65,8 @@ bool SourceReader::read_script_line(std::string& line) {
   line.assign(stored, stored_count);
   console_.write(echo_.data(), static_cast<std::streamsize>(echo_.size()));
   if (!line_feed && !echo_.empty()) console_.put('\n');
+  // A failed read ends the input; what was read of the line is echoed first.
+  if (script_.failed()) common::fatal_error("Cannot read input file!");
   if (too_long) common::fatal_error("Line too long");
   trim_leading_blanks(line);
   return line_feed;

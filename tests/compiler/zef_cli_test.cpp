@@ -72,6 +72,26 @@ TEST(ZefCli, FailuresAreReportedWithStatusOne) {
   }
 }
 
+TEST(ZefCli, OutputToADeviceOrAPipe) {
+  TempDir dir;
+  write_file(dir.file("labels.zef"), "L:\nGOTO L\n");
+  write_file(dir.file("plain.zef"), "EOF\n");
+
+  // A device takes the fix-ups like a file: checking a script into /dev/null works.
+  auto null_device = run_program(kZef, {dir.file("labels.zef"), "/dev/null"});
+  EXPECT_EQ(null_device.exit_status, 0) << null_device.output;
+
+  // A pipe (here the test's own capture of standard output) cannot be read back
+  // or patched: a script without label uses still compiles, one with them fails
+  // cleanly instead of waiting for input.
+  auto plain = run_program(kZef, {dir.file("plain.zef"), "/dev/stdout"});
+  EXPECT_EQ(plain.exit_status, 0);
+  EXPECT_EQ(hex(plain.output.substr(0, 4)), "00 00 04 00");
+  auto labels = run_program(kZef, {dir.file("labels.zef"), "/dev/stdout"});
+  EXPECT_EQ(labels.exit_status, 1);
+  EXPECT_NE(labels.output.find("Cannot write output file!\n"), std::string::npos);
+}
+
 TEST(ZefCli, RecordsBeforeAnErrorStayInTheFile) {
   TempDir dir;
   write_file(dir.file("s.zef"), "RETURN\nRESET\nBOGUS\nMENU\n");
