@@ -94,7 +94,7 @@ void expect_only_output_changed(Snapshot before, Snapshot after, const std::stri
 }
 
 // The folder each case runs in: the program's input, a folder, links to the
-// input, an unrelated file that must survive, and a file of no permissions.
+// input, and an unrelated file that must survive.
 struct Workspace {
   TempDir dir;
   explicit Workspace(const Program& program) {
