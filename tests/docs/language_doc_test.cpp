@@ -22,6 +22,7 @@
 #include "compiler/compiler.h"
 #include "compiler/conditions.h"
 #include "compiler/statements.h"
+#include "tests/compiler/compile_helpers.h"
 #include "tests/support/run_program.h"
 #include "zeflist/lister.h"
 
@@ -32,22 +33,8 @@ const std::string& manual() {
   return text;
 }
 
-struct Compiled {
-  int status = -1;
-  std::string console;
-  std::string bytes;
-};
-
-Compiled compile(std::string_view script) {
-  zef::ByteSource source(script);
-  zef::MemoryScenarioFile scenario;
-  std::ostringstream console;
-  Compiled result;
-  result.status = zef::compile_source(source, scenario, console);
-  result.console = console.str();
-  result.bytes.assign(scenario.bytes().begin(), scenario.bytes().end());
-  return result;
-}
+using zef_test::compile;
+using zef_test::Compiled;
 
 // ---------------------------------------------------------------------------
 // Fenced blocks and the examples made of them

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/compiler.h"
+#include "tests/compiler/compile_helpers.h"
 #include "tests/support/run_program.h"
 #include "zeflist/lister.h"
 
@@ -22,14 +23,8 @@ struct Compiled {
 };
 
 inline Compiled compile(std::string_view script) {
-  zef::ByteSource source(script);
-  zef::MemoryScenarioFile scenario;
-  std::ostringstream console;
-  Compiled result;
-  result.status = zef::compile_source(source, scenario, console);
-  result.console = console.str();
-  result.bytes = scenario.bytes();
-  return result;
+  zef_test::Compiled compiled = zef_test::compile(script);
+  return {compiled.status, compiled.console, {compiled.bytes.begin(), compiled.bytes.end()}};
 }
 
 struct Listed {
