@@ -10,8 +10,10 @@
 
 namespace common {
 
-// True when both paths exist and resolve to the same file (same device and
-// inode). A path that does not exist is never the same file as another.
+// True when both paths exist and resolve to the same regular file (same device
+// and inode). A path that does not exist is never the same file as another,
+// and a device is not a file that truncating could destroy: /dev/null may be
+// both input and output.
 bool same_file(const std::string& first, const std::string& second);
 
 }  // namespace common

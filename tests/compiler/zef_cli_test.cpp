@@ -80,6 +80,10 @@ TEST(ZefCli, OutputToADeviceOrAPipe) {
   // A device takes the fix-ups like a file: checking a script into /dev/null works.
   auto null_device = run_program(kZef, {dir.file("labels.zef"), "/dev/null"});
   EXPECT_EQ(null_device.exit_status, 0) << null_device.output;
+  // ... and a device is never refused as "the same file": nothing is lost.
+  auto empty = run_program(kZef, {"/dev/null", "/dev/null"});
+  EXPECT_EQ(empty.output,
+            "Total length (bytes) : 0\nNumber of labels : 0\nCompilation Successful\n");
 
   // A pipe (here the test's own capture of standard output) cannot be read back
   // or patched: a script without label uses still compiles, one with them fails
