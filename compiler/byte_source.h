@@ -34,6 +34,12 @@ class ByteSource {
     return static_cast<unsigned char>(*next_);
   }
 
+  // The bytes read ahead and not yet taken: at least `at_least` of them (at
+  // most 2) unless the input ends first; empty once it has ended. Taking them
+  // is up to the caller, through consume().
+  std::string_view buffered(std::size_t at_least = 1);
+  void consume(std::size_t count) { next_ += count; }
+
  private:
   bool refill();
 

@@ -56,18 +56,19 @@ int compile_script(const std::vector<std::string>& args, std::ostream& console) 
 }
 
 int compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console) {
+  SourceReader reader(script, console);
   try {
     CompilerState state;
     state.symbols.add_letter_variables();
 
     // Pass one: every line, the last one even without a line feed.
-    SourceReader reader(script, console);
     std::string line;
     bool more = true;
     while (more) {
       more = reader.read_script_line(line);
       parse_statement(line, state, scenario);
     }
+    reader.flush_echo();
     scenario.close();
 
     // Pass two: the label offsets, on the complete file.
@@ -83,6 +84,7 @@ int compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& con
     console.flush();
     return 0;
   } catch (const common::FatalError& error) {
+    reader.flush_echo();
     console << error.what() << '\n';
     console.flush();
     scenario.abandon();

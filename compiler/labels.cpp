@@ -12,6 +12,12 @@ bool ends_label_name(char c) {
 }
 }  // namespace
 
+LabelTable::LabelTable() {
+  labels_.reserve(kMaxLabels);
+  index_.reserve(kMaxLabels);
+  fixups_.reserve(kMaxLabelReferences);
+}
+
 LabelTable::Label* LabelTable::find(std::string_view name) {
   auto found = index_.find(name);
   return found == index_.end() ? nullptr : &labels_[found->second];
@@ -24,8 +30,8 @@ const LabelTable::Label* LabelTable::find(std::string_view name) const {
 
 std::uint16_t LabelTable::add_label(std::string_view name) {
   auto index = static_cast<std::uint16_t>(labels_.size());
-  labels_.push_back(Label{std::string(name), 0, false});
-  index_.emplace(std::string(name), index);
+  auto entry = index_.emplace(std::string(name), index).first;
+  labels_.push_back(Label{&entry->first, 0, false});
   return index;
 }
 
@@ -59,7 +65,7 @@ void LabelTable::resolve_label_references(ScenarioFile& file, std::ostream& cons
   for (const Fixup& fixup : fixups_) {
     const Label& label = labels_[fixup.label];
     if (!label.defined) {
-      console << "Unknown label : " << label.name << " ..";
+      console << "Unknown label : " << *label.name << " ..";
       common::fatal_error("Aborting!!!");
     }
     file.write_word_at(fixup.place, static_cast<std::uint16_t>(label.offset));

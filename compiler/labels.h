@@ -5,7 +5,7 @@
 // placeholder in pass one and remembered in the FixupList; pass two, on the
 // complete file, writes each label's offset into the remembered places.
 //
-// The LabelTable keeps labels in order of first mention; an index beside it
+// The LabelTable keeps labels in order of first mention; a NameIndex beside it
 // finds a name without searching the table, with the same result as a search
 // from index 0 (names in the table are unique).
 #pragma once
@@ -14,9 +14,9 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "compiler/name_index.h"
 #include "compiler/scenario_file.h"
 
 namespace zef {
@@ -27,6 +27,10 @@ inline constexpr std::size_t kMaxLabelReferences = 4000;
 
 class LabelTable {
  public:
+  // Room for every entry the limits allow, so the tables never grow by
+  // copying (untouched room costs no memory).
+  LabelTable();
+
   // Returns the index of the label named by `name` up to its first blank,
   // control character or byte 128..255, adding it as undefined if it is new.
   std::uint16_t find_or_add_label(std::string_view name);
@@ -46,7 +50,7 @@ class LabelTable {
 
  private:
   struct Label {
-    std::string name;
+    const std::string* name;  // the key of its entry in the index, which never moves
     std::uint32_t offset = 0;
     bool defined = false;  // a flag, not a sentinel offset: 65535 is a valid offset
   };
@@ -54,19 +58,13 @@ class LabelTable {
     std::uint32_t place;
     std::uint16_t label;
   };
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
 
   std::uint16_t add_label(std::string_view name);
   const Label* find(std::string_view name) const;
   Label* find(std::string_view name);
 
   std::vector<Label> labels_;
-  std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> index_;
+  NameIndex<std::uint16_t> index_;
   std::vector<Fixup> fixups_;
 };
 

@@ -16,6 +16,9 @@
 
 namespace zef {
 
+// The echo is handed to the console once this much of it has gathered.
+inline constexpr std::size_t kEchoBatch = 32 * 1024;
+
 // The longest line the compiler accepts, in stored characters.
 inline constexpr std::size_t kMaxLineLength = 255;
 
@@ -31,9 +34,12 @@ class SourceReader {
   // whole and then ends the run with "Line too long".
   bool read_script_line(std::string& line);
 
- private:
-  int next_char();
+  // The echo is written to the console in batches; this writes what is left.
+  // It must be called before anything else is printed: the echo of a line
+  // always comes before any message about it.
+  void flush_echo();
 
+ private:
   ByteSource& script_;
   std::ostream& console_;
   bool ended_ = false;

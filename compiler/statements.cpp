@@ -1,5 +1,7 @@
 #include "compiler/statements.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
 
 #include "common/fatal_error.h"
@@ -13,8 +15,17 @@ namespace {
 
 // The first word ends at a blank, any byte that read as a signed 8-bit number
 // is at most 32 (control characters and bytes 128..255), ':', '(' or '"'.
+constexpr std::array<bool, 256> make_first_word_stops() {
+  std::array<bool, 256> stops{};
+  for (int c = 0; c < 256; ++c) {
+    stops[c] = static_cast<signed char>(c) <= 32 || c == ':' || c == '(' || c == '"';
+  }
+  return stops;
+}
+constexpr std::array<bool, 256> kFirstWordStops = make_first_word_stops();
+
 bool ends_first_word(char c) {
-  return static_cast<signed char>(c) <= 32 || c == ':' || c == '(' || c == '"';
+  return kFirstWordStops[static_cast<unsigned char>(c)];
 }
 
 std::optional<std::uint16_t> find_command(std::string_view word) {
@@ -38,8 +49,9 @@ void parse_statement(std::string& line, CompilerState& state, ScenarioFile& file
       // name:   (the rest of the line is ignored)
       state.labels.define_label(std::string_view(line).substr(0, n), state.records.output_offset());
     } else {
-      std::string operand_text = line.substr(n);
-      trim_leading_blanks(operand_text);
+      std::string_view operand_text = std::string_view(line).substr(n);
+      operand_text.remove_prefix(
+          std::min(operand_text.find_first_not_of(' '), operand_text.size()));
       std::string_view first_word = std::string_view(line).substr(0, n);
 
       std::optional<std::uint16_t> type = find_command(first_word);

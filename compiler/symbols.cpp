@@ -7,6 +7,7 @@
 namespace zef {
 
 SymbolTable::SymbolTable() {
+  first_value_.reserve(kMaxSymbols);
   for (const BuiltinSymbol& symbol : kBuiltinSymbols) add_symbol(symbol.name, symbol.value);
 }
 

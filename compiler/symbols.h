@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "compiler/name_index.h"
 
 namespace zef {
 
@@ -37,15 +38,8 @@ class SymbolTable {
   std::size_t symbol_count() const { return count_; }
 
  private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const {
-      return std::hash<std::string_view>{}(name);
-    }
-  };
-
   std::size_t count_ = 0;
-  std::unordered_map<std::string, std::uint16_t, NameHash, std::equal_to<>> first_value_;
+  NameIndex<std::uint16_t> first_value_;
 };
 
 }  // namespace zef
