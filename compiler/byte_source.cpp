@@ -4,32 +4,44 @@
 
 namespace zef {
 
+bool ByteSource::copies() const {
+  return file_ != nullptr || chunk_ != 0;
+}
+
+std::size_t ByteSource::read_into(char* destination, std::size_t room) {
+  if (file_ != nullptr) {
+    std::size_t count = std::fread(destination, 1, room, file_);
+    if (count == 0) failed_ = std::ferror(file_) != 0;
+    return count;
+  }
+  std::size_t count = std::min({room, chunk_, memory_size_ - memory_taken_});
+  std::copy_n(memory_ + memory_taken_, count, destination);
+  memory_taken_ += count;
+  return count;
+}
+
 bool ByteSource::refill() {
-  if (file_ == nullptr) {
-    if (memory_taken_ || memory_size_ == 0) return false;
-    memory_taken_ = true;
+  if (!copies()) {
+    // Bytes in memory are handed out whole, uncopied.
+    if (memory_taken_ == memory_size_) return false;
     next_ = memory_;
     end_ = memory_ + memory_size_;
+    memory_taken_ = memory_size_;
     return true;
   }
-  std::size_t count = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (count == 0) {
-    failed_ = std::ferror(file_) != 0;
-    return false;
-  }
+  std::size_t count = read_into(buffer_.data(), buffer_.size());
   next_ = buffer_.data();
   end_ = buffer_.data() + count;
-  return true;
+  return count != 0;
 }
 
 std::string_view ByteSource::buffered(std::size_t at_least) {
   if (next_ == end_) refill();
-  if (static_cast<std::size_t>(end_ - next_) < at_least && file_ != nullptr) {
+  if (static_cast<std::size_t>(end_ - next_) < at_least && copies()) {
     // Move the bytes left to the front and read more behind them.
     std::size_t left = static_cast<std::size_t>(end_ - next_);
     std::copy(next_, end_, buffer_.data());
-    std::size_t count = std::fread(buffer_.data() + left, 1, buffer_.size() - left, file_);
-    if (count == 0) failed_ = std::ferror(file_) != 0;
+    std::size_t count = read_into(buffer_.data() + left, buffer_.size() - left);
     next_ = buffer_.data();
     end_ = buffer_.data() + left + count;
   }

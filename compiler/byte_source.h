@@ -6,6 +6,7 @@
 // input has ended; peek() looks at the next byte without taking it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,12 @@ class ByteSource {
   explicit ByteSource(std::FILE* file) : file_(file) {}
   // Reads `bytes`, which must outlive the source.
   explicit ByteSource(std::string_view bytes) : memory_(bytes.data()), memory_size_(bytes.size()) {}
+  // Reads `bytes` as if from a file that delivers at most `chunk` bytes a
+  // read (at least 1), so tests and fuzzers reach every buffer edge.
+  ByteSource(std::string_view bytes, std::size_t chunk)
+      : memory_(bytes.data()),
+        memory_size_(bytes.size()),
+        chunk_(std::max<std::size_t>(chunk, 1)) {}
 
   int get() {
     if (next_ == end_ && !refill()) return -1;
@@ -42,11 +49,14 @@ class ByteSource {
 
  private:
   bool refill();
+  bool copies() const;
+  std::size_t read_into(char* destination, std::size_t room);
 
   std::FILE* file_ = nullptr;
   const char* memory_ = nullptr;
   std::size_t memory_size_ = 0;
-  bool memory_taken_ = false;
+  std::size_t memory_taken_ = 0;
+  std::size_t chunk_ = 0;  // 0: memory handed out whole
   bool failed_ = false;
   const char* next_ = nullptr;
   const char* end_ = nullptr;

@@ -32,6 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text = console.str();
 
   FUZZ_CHECK(kTarget, status == 0 || status == 1, "exit status " + std::to_string(status));
+
+  // The same script read as a file that delivers a few bytes at a time must
+  // give the same run: the reader's buffer edges change nothing.
+  zef::ByteSource chunked(script, 1 + size % 7);
+  zef::MemoryScenarioFile chunked_scenario;
+  std::ostringstream chunked_console;
+  int chunked_status = zef::compile_source(chunked, chunked_scenario, chunked_console);
+  FUZZ_CHECK(kTarget,
+             chunked_status == status && chunked_console.str() == console.str() &&
+                 chunked_scenario.bytes() == scenario.bytes(),
+             "reading in chunks of " + std::to_string(1 + size % 7) + " changes the run");
   FUZZ_CHECK(kTarget, (status == 0) == text.ends_with(kSuccess),
              "status " + std::to_string(status) + " does not match the last line");
   if (status != 0) return 0;

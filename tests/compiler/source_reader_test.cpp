@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "compiler/compiler.h"
+
 namespace {
 
 struct ReadBack {
@@ -71,6 +73,30 @@ TEST(SourceReader, CtrlZEndsTheInputPastTheFirstBuffer) {
                            "GARBAGE\n");
   EXPECT_EQ(back.lines.back(), "RETURN");
   EXPECT_EQ(back.echo, prefix + "RETURN\n");
+}
+
+TEST(SourceReader, ReadsAlikeInChunksOfAnySize) {
+  const std::string scripts[] = {
+      "START:\r\nPRINT \"Hi\r\tthere\"\r\r\nGOTO START\r",
+      "print \"abc\nRETURN\rX\n\x1A"
+      "MENU\n",
+      "A := B +\r\n C\r\nbogus\r\n",
+      std::string(254, ' ') + "RETURN\r\n" + std::string(256, 'x') + "\r\n",
+  };
+  for (const std::string& script : scripts) {
+    zef::ByteSource whole(script);
+    zef::MemoryScenarioFile whole_file;
+    std::ostringstream whole_console;
+    int whole_status = zef::compile_source(whole, whole_file, whole_console);
+    for (std::size_t chunk : {1, 2, 3, 5, 64}) {
+      zef::ByteSource source(script, chunk);
+      zef::MemoryScenarioFile file;
+      std::ostringstream console;
+      EXPECT_EQ(zef::compile_source(source, file, console), whole_status);
+      EXPECT_EQ(console.str(), whole_console.str()) << "chunk " << chunk;
+      EXPECT_EQ(file.bytes(), whole_file.bytes()) << "chunk " << chunk;
+    }
+  }
 }
 
 }  // namespace
