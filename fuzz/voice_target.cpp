@@ -78,27 +78,6 @@ void cap_block_length(Bytes& file) {
   for (int i = 0; i < 3; ++i) file[kLengthOffset + i] = static_cast<std::uint8_t>(most >> (8 * i));
 }
 
-// Hands out the input at most `chunk` bytes per refill.
-class ChunkedInput : public voice::ByteInput {
- public:
-  ChunkedInput(const Bytes& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-
- protected:
-  bool refill() override {
-    if (offset_ == bytes_.size()) return false;
-    const std::size_t n = std::min(chunk_, bytes_.size() - offset_);
-    next_ = bytes_.data() + offset_;
-    end_ = next_ + n;
-    offset_ += n;
-    return true;
-  }
-
- private:
-  const Bytes& bytes_;
-  std::size_t chunk_;
-  std::size_t offset_ = 0;
-};
-
 struct Result {
   int status;
   std::string console;
@@ -163,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Chunk sizes 1..64, picked by the input itself so a run is repeatable.
   const std::size_t chunk = 1 + (size * 131 + (size ? data[size / 2] : 0)) % 64;
-  ChunkedInput chunked(input, chunk);
+  voice::ChunkedMemoryInput chunked(input, chunk);
   FUZZ_CHECK(kTarget, convert(chunked) == result,
              "input in chunks of " + std::to_string(chunk) + " gives another result");
   return 0;

@@ -11,6 +11,7 @@
 // close result can be checked. The memory streams serve tests and fuzzers.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -137,6 +138,29 @@ class MemoryInput : public ByteInput {
 
  protected:
   bool refill() override { return false; }
+};
+
+// Reads bytes held in memory as if from a file that delivers at most `chunk`
+// bytes a read, so tests and fuzzers meet every kind of buffer edge.
+class ChunkedMemoryInput : public ByteInput {
+ public:
+  ChunkedMemoryInput(std::span<const std::uint8_t> bytes, std::size_t chunk)
+      : bytes_(bytes), chunk_(chunk == 0 ? 1 : chunk) {}
+
+ protected:
+  bool refill() override {
+    if (offset_ == bytes_.size()) return false;
+    const std::size_t n = std::min(chunk_, bytes_.size() - offset_);
+    next_ = bytes_.data() + offset_;
+    end_ = next_ + n;
+    offset_ += n;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t chunk_;
+  std::size_t offset_ = 0;
 };
 
 // Collects the bytes written in memory.

@@ -144,7 +144,7 @@ TEST(Depakt, SameOutputForEveryInputChunking) {
                                         Bytes(data.begin(), data.begin() + cut));
     const voice_test::Run whole = depakt(input);
     for (std::size_t chunk : {1, 2, 3, 4097}) {
-      voice_test::ChunkedInput chunked(input, chunk);
+      voice::ChunkedMemoryInput chunked(input, chunk);
       const voice_test::Run run = voice_test::run_on(voice::depakt_tool(), chunked);
       EXPECT_EQ(run.status, whole.status) << "chunk " << chunk << " cut " << cut;
       EXPECT_EQ(run.console, whole.console) << "chunk " << chunk << " cut " << cut;

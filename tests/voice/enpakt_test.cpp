@@ -111,7 +111,7 @@ TEST(Enpakt, SameOutputForEveryInputChunking) {
                                         Bytes(data.begin(), data.begin() + cut));
     const voice_test::Run whole = enpakt(input);
     for (std::size_t chunk : {1, 2, 3, 4097}) {
-      voice_test::ChunkedInput chunked(input, chunk);
+      voice::ChunkedMemoryInput chunked(input, chunk);
       const voice_test::Run run = voice_test::run_on(voice::enpakt_tool(), chunked);
       EXPECT_EQ(run.status, whole.status) << "chunk " << chunk << " cut " << cut;
       EXPECT_EQ(run.console, whole.console) << "chunk " << chunk << " cut " << cut;

@@ -48,28 +48,6 @@ inline std::int32_t block_length(const Bytes& file) {
   return file[27] | file[28] << 8 | file[29] << 16;
 }
 
-// Gives the input in chunks of at most `chunk` bytes per refill, so the
-// tools' bulk loops meet every kind of buffer boundary.
-class ChunkedInput : public voice::ByteInput {
- public:
-  ChunkedInput(const Bytes& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-
- protected:
-  bool refill() override {
-    if (offset_ == bytes_.size()) return false;
-    const std::size_t n = std::min(chunk_, bytes_.size() - offset_);
-    next_ = bytes_.data() + offset_;
-    end_ = next_ + n;
-    offset_ += n;
-    return true;
-  }
-
- private:
-  const Bytes& bytes_;
-  std::size_t chunk_;
-  std::size_t offset_ = 0;
-};
-
 struct Run {
   int status = -1;
   std::string console;
