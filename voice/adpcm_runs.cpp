@@ -105,6 +105,18 @@ void decode_code_run(const std::uint8_t* codes, std::size_t count, std::uint8_t*
   state.step_index = static_cast<std::int16_t>(row / 16);
 }
 
+// Codes `count` sample pairs with `encode`, in file order, the earlier sample
+// of each pair in the high nibble. Inlined into each encoder variant.
+template <typename Encode>
+inline void encode_pairs(const std::uint8_t* samples, std::size_t count, std::uint8_t* codes,
+                         Encode& encode) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned first = encode(scaled(samples[2 * i]));
+    const unsigned second = encode(scaled(samples[2 * i + 1]));
+    codes[i] = static_cast<std::uint8_t>(first << 4 | second);
+  }
+}
+
 void encode_sample_run_portable(const std::uint8_t* samples, std::size_t count, std::uint8_t* codes,
                                 AdpcmState& state) {
   int predictor = state.predictor;
@@ -123,11 +135,7 @@ void encode_sample_run_portable(const std::uint8_t* samples, std::size_t count, 
     predictor = sample;
     return (static_cast<unsigned>(negative) & 8u) | magnitude;
   };
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned first = encode(scaled(samples[2 * i]));
-    const unsigned second = encode(scaled(samples[2 * i + 1]));
-    codes[i] = static_cast<std::uint8_t>(first << 4 | second);
-  }
+  encode_pairs(samples, count, codes, encode);
   state.predictor = static_cast<std::int16_t>(predictor);
   state.step_index = static_cast<std::int16_t>(index);
 }
@@ -158,11 +166,7 @@ void encode_sample_run(const std::uint8_t* samples, std::size_t count, std::uint
     predictor = sample;
     return (static_cast<unsigned>(negative) & 8u) | magnitude;
   };
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned first = encode(scaled(samples[2 * i]));
-    const unsigned second = encode(scaled(samples[2 * i + 1]));
-    codes[i] = static_cast<std::uint8_t>(first << 4 | second);
-  }
+  encode_pairs(samples, count, codes, encode);
   state.predictor = static_cast<std::int16_t>(predictor);
   state.step_index = static_cast<std::int16_t>(index);
 }
