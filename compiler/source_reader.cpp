@@ -62,7 +62,7 @@ bool SourceReader::read_script_line(std::string& line) {
   // A CR stands for itself when no line feed follows it.
   auto store_carriage_return = [&](bool in_quotes) { store(in_quotes ? kDropped : ' '); };
 
-  const std::size_t line_echo_start = echo_.size();
+  bool echoed = false;  // anything of this line
   bool in_quotes = false;
   bool line_feed = false;
   std::size_t look_ahead = 1;
@@ -125,18 +125,23 @@ bool SourceReader::read_script_line(std::string& line) {
       store_carriage_return(in_quotes);
     }
     echo_.append(chunk.data() + echo_start, i - echo_start);
+    echoed = echoed || i != echo_start;
     script_.consume(i);
     if (look_ahead == 2 && script_.buffered(2).size() < 2) {
       // The CR is the input's last byte.
       store_carriage_return(in_quotes);
       echo_.push_back(static_cast<char>(kCarriageReturn));
+      echoed = true;
       script_.consume(1);
       look_ahead = 1;
     }
+    // A long line is echoed as it is read, never gathered whole: memory
+    // stays the same whatever the line's length.
+    if (echo_.size() >= kEchoBatch) flush_echo();
   }
   line.assign(stored.data(), stored_count);
   // The echo of a last line is closed by a line feed of its own.
-  if (!line_feed && echo_.size() != line_echo_start) echo_.push_back('\n');
+  if (!line_feed && echoed) echo_.push_back('\n');
   if (echo_.size() >= kEchoBatch) flush_echo();
   // A failed read ends the input; what was read of the line is echoed first.
   if (script_.failed() || too_long) flush_echo();

@@ -63,6 +63,10 @@ void write_comment_script(const std::string& path) {
   write_file(path, script);
 }
 
+void write_long_line_script(const std::string& path, std::size_t length) {
+  write_file(path, "PRINT \"" + std::string(length, 'A') + "\"\n");
+}
+
 void write_voice_files(const std::string& clean, const std::string& dirty, std::size_t data,
                        int pack_byte) {
   const std::string block =
@@ -82,6 +86,23 @@ TEST(HugeInputs, ScriptOfManyMegabytesOfCommentsAndBlankLines) {
                                 "Compilation Successful\n")
       << "the echo or the summary differs";
   EXPECT_EQ(hex(read_file(dir.file("big.scn"))), "04 00 07 00 48 49 00 02 00 00 00");
+  expect_bounded_memory(run, "ZEF");
+}
+
+// One line of 100 MB: its echo is streamed to the console, not gathered
+// whole, and the line is then refused.
+TEST(HugeInputs, LineOfAHundredMegabytes) {
+  TempDir dir;
+  const std::size_t length = 100u << 20;
+  write_long_line_script(dir.file("long.zef"), length);
+
+  const ChildRun run = run_child(ZEF_BINARY, {"long.zef", "long.scn"}, dir.path());
+  EXPECT_EQ(run.exit_status, 1);
+  const std::string message = "Line too long\n";
+  EXPECT_EQ(run.output.size(), length + 9 + message.size())
+      << "the whole line's echo, then the message";
+  EXPECT_EQ(run.output.substr(0, 8), "PRINT \"A");
+  EXPECT_EQ(run.output.substr(run.output.size() - 17), "A\"\nLine too long\n");
   expect_bounded_memory(run, "ZEF");
 }
 
