@@ -69,7 +69,8 @@ bool decode_block_codes(ByteInput& input, ByteOutput& output, AdpcmState& state,
 
 }  // namespace
 
-bool expand_sound_block(ByteInput& input, ByteOutput& output) {
+ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
+                                    const ConversionOptions&) {
   copy_voice_header(input, output);
   read_block_type(input, output);
   const BlockHead head = read_block_head(input);
@@ -95,7 +96,9 @@ bool expand_sound_block(ByteInput& input, ByteOutput& output) {
   output.put(sample_from_predictor(adpcm_decode(state, reader.read_code(kBitsPerCode))));
 
   write_terminator(output);
-  return reference_missing || codes_missing;
+  ConversionResult result;
+  result.truncated = reference_missing || codes_missing;
+  return result;
 }
 
 const VoiceTool& depakt_tool() {

@@ -20,7 +20,8 @@ inline constexpr std::int32_t kMaxPackedBlockLength = 8'388'608;
 inline constexpr std::uint8_t kReferenceStandIn = 128;
 
 // Expands the input's first block into the output (see VoiceTool).
-bool expand_sound_block(ByteInput& input, ByteOutput& output);
+ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
+                                    const ConversionOptions& options);
 
 const VoiceTool& depakt_tool();
 

@@ -26,6 +26,7 @@ constexpr const char* kBanner =
     "Free software under the MIT licence.\n"
     "\n";
 constexpr const char* kUsage = "USAGE: ENPAKT FILE1.VOC FILE2.VOC";
+constexpr const char* kOpenLoopOption = "--open-loop";
 constexpr const char* kPacked = ".VOC file is packed!";
 constexpr const char* kBlockTooShort = ".VOC block is too short!";
 
@@ -67,7 +68,8 @@ bool encode_block_samples(ByteInput& input, ByteOutput& output, AdpcmState& stat
 
 }  // namespace
 
-bool compress_sound_block(ByteInput& input, ByteOutput& output) {
+ConversionResult compress_sound_block(ByteInput& input, ByteOutput& output,
+                                      const ConversionOptions&) {
   copy_voice_header(input, output);
   read_block_type(input, output);
   const BlockHead head = read_block_head(input);
@@ -79,14 +81,15 @@ bool compress_sound_block(ByteInput& input, ByteOutput& output) {
   write_block_head(output, new_length, head.rate_byte, kPack4BitAdpcm);
 
   AdpcmState state;
-  const bool truncated = encode_block_samples(input, output, state, new_length - 2);
+  ConversionResult result;
+  result.truncated = encode_block_samples(input, output, state, new_length - 2);
 
   write_terminator(output);
-  return truncated;
+  return result;
 }
 
 const VoiceTool& enpakt_tool() {
-  static const VoiceTool tool{kBanner, kUsage, compress_sound_block};
+  static const VoiceTool tool{kBanner, kUsage, compress_sound_block, kOpenLoopOption};
   return tool;
 }
 

@@ -13,11 +13,12 @@
 namespace voice {
 
 // Compresses the input's first block into the output (see VoiceTool).
-bool compress_sound_block(ByteInput& input, ByteOutput& output);
+ConversionResult compress_sound_block(ByteInput& input, ByteOutput& output,
+                                      const ConversionOptions& options);
 
 const VoiceTool& enpakt_tool();
 
-// `ENPAKT FILE1.VOC FILE2.VOC`; `args` excludes the program name.
+// `ENPAKT [--open-loop] FILE1.VOC FILE2.VOC`; `args` excludes the program name.
 int run_enpakt(const std::vector<std::string>& args, std::ostream& console);
 
 }  // namespace voice

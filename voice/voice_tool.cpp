@@ -19,11 +19,11 @@ int report(std::ostream& console, const std::string& message) {
 }  // namespace
 
 int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& output,
-                       std::ostream& console) {
+                       std::ostream& console, const ConversionOptions& options) {
   std::optional<std::string> message;
-  bool truncated = false;
+  ConversionResult result;
   try {
-    truncated = tool.convert(input, output);
+    result = tool.convert(input, output, options);
   } catch (const common::FatalError& error) {
     message = error.what();
   }
@@ -34,8 +34,9 @@ int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& outp
   } catch (const common::FatalError& error) {
     if (!message) message = error.what();
   }
-  if (!message && truncated) message = kInputTruncated;
+  if (!message && result.truncated) message = kInputTruncated;
   if (message) return report(console, *message);
+  if (!result.notice.empty()) console << result.notice << '\n';
   console.flush();
   return 0;
 }
@@ -43,9 +44,15 @@ int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& outp
 int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
                    std::ostream& console) {
   console << tool.banner;
-  if (args.size() != 2) return report(console, tool.usage);
-  const std::string& input_path = args[0];
-  const std::string& output_path = args[1];
+  ConversionOptions options;
+  std::size_t first_file = 0;
+  if (tool.option != nullptr && args.size() == 3 && args[0] == tool.option) {
+    options.open_loop = true;
+    first_file = 1;
+  }
+  if (args.size() - first_file != 2) return report(console, tool.usage);
+  const std::string& input_path = args[first_file];
+  const std::string& output_path = args[first_file + 1];
 
   // Large buffers: kept off the stack.
   auto input = std::make_unique<FileInput>();
@@ -55,7 +62,7 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
   if (common::same_file(input_path, output_path)) return report(console, kSameFile);
   auto output = std::make_unique<FileOutput>();
   if (!output->open(output_path)) return report(console, kUnableToOpenOutput);
-  return convert_voice_file(tool, *input, *output, console);
+  return convert_voice_file(tool, *input, *output, console, options);
 }
 
 }  // namespace voice

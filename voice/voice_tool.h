@@ -4,7 +4,9 @@
 // creates the output, and hands both to the tool's conversion. Every failure
 // is one message on the console and exit status 1; bytes already written stay
 // in the output. A conversion that met the end of the input inside the sample
-// data still writes its whole output, then reports the truncation.
+// data still writes its whole output, then reports the truncation. A complete
+// conversion may leave one notice line (sound it did not convert); the run
+// still succeeds.
 #pragma once
 
 #include <ostream>
@@ -15,15 +17,28 @@
 
 namespace voice {
 
-// Converts the input's first sound block into the output, from the header to
-// the terminator. Refusals throw common::FatalError. Gives true when the input
-// ended inside the sample data that the conversion had to read.
-using Conversion = bool (*)(ByteInput& input, ByteOutput& output);
+// What the command line asked of a conversion beyond the two file names.
+struct ConversionOptions {
+  bool open_loop = false;  // ENPAKT --open-loop
+};
+
+struct ConversionResult {
+  bool truncated = false;  // the input ended inside the sample data to be read
+  std::string notice;      // one line for the console after a complete run, or empty
+};
+
+// Converts the input's first sound into the output, from the header to the
+// terminator. Refusals throw common::FatalError.
+using Conversion = ConversionResult (*)(ByteInput& input, ByteOutput& output,
+                                        const ConversionOptions& options);
 
 struct VoiceTool {
   const char* banner;  // every line, each ending in a line feed, then an empty line
   const char* usage;
   Conversion convert;
+  // The one option the tool takes before its two file names (it sets
+  // ConversionOptions::open_loop), or nullptr.
+  const char* option = nullptr;
 };
 
 inline constexpr const char* kUnableToOpenInput = "Unable to open input file";
@@ -38,8 +53,8 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
 
 // The run from the header copy on, over streams that are already open; used
 // by run_voice_tool and, on memory streams, by tests and fuzzers. Closes the
-// output. Gives the exit status; prints at most one message.
+// output. Gives the exit status; prints at most one message or notice.
 int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& output,
-                       std::ostream& console);
+                       std::ostream& console, const ConversionOptions& options = {});
 
 }  // namespace voice

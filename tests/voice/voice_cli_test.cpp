@@ -77,9 +77,26 @@ TEST(VoiceCli, WorkedExamplesThroughTheBinaries) {
   }
 }
 
-TEST(VoiceCli, WrongArgumentCountPrintsUsageAndTouchesNoFile) {
+// `--open-loop` selects the classic encoder, whose codes the worked example
+// shows; it is ENPAKT's only option.
+TEST(VoiceCli, OpenLoopOptionGivesTheClassicCodes) {
+  TempDir dir;
+  write_file(dir.file("in.voc"), kEnpakt.input);
+  const auto result = run_program(ENPAKT_BINARY, {"--open-loop", "in.voc", "out.voc"}, dir.path());
+  EXPECT_EQ(result.output, kEnpakt.banner);
+  EXPECT_EQ(result.exit_status, 0);
+  const std::string output = read_file(dir.file("out.voc"));
+  EXPECT_EQ(output, kEnpakt.expected_output) << hex(output);
+}
+
+TEST(VoiceCli, WrongArgumentsPrintUsageAndTouchNoFile) {
   const std::vector<std::vector<std::string>> arguments = {
-      {}, {"in.voc"}, {"in.voc", "out.voc", "third.voc"}};
+      {},
+      {"in.voc"},
+      {"in.voc", "out.voc", "third.voc"},
+      {"--closed-loop", "in.voc", "out.voc"},
+      {"in.voc", "--open-loop", "out.voc"},
+      {"--open-loop", "--open-loop", "in.voc", "out.voc"}};
   for (const Tool* tool : kTools) {
     for (const auto& args : arguments) {
       TempDir dir;
@@ -90,6 +107,12 @@ TEST(VoiceCli, WrongArgumentCountPrintsUsageAndTouchesNoFile) {
       EXPECT_TRUE(folder_is_empty(dir.path()));
     }
   }
+  // DEPAKT has no option.
+  TempDir dir;
+  const auto result = run_program(DEPAKT_BINARY, {"--open-loop", "in.voc", "out.voc"}, dir.path());
+  EXPECT_EQ(result.output, kDepakt.banner + "USAGE: DEPAKT FILE1.VOC FILE2.VOC\n");
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_TRUE(folder_is_empty(dir.path()));
 }
 
 TEST(VoiceCli, UnopenableFilesAreReportedAndNothingIsCreated) {
