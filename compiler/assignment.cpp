@@ -21,7 +21,7 @@ constexpr std::array<std::uint8_t, 256> kOperatorCodes = make_operator_codes();
 
 void compile_assignment(std::string_view target, std::string_view operand_text,
                         OutputRecords& record, const SymbolTable& symbols) {
-  record.emit_word(19);
+  record.emit_word(kAssignmentType);
   record.emit_word(0);  // next field, filled in when the record is finished
   record.emit_word(symbols.find_symbol(target));
 

@@ -22,7 +22,7 @@ void IfBlocks::compile_if(std::string_view operand_text, OutputRecords& record, 
 
   ++serial_;
   std::string end_label = "IFLBL" + std::to_string(serial_);
-  labels.add_label_reference(4, end_label, record.output_offset());
+  labels.add_label_reference(kLabelWordAt, end_label, record.output_offset());
   end_labels_.push_back(std::move(end_label));
 
   encode_operands(operand_text.substr(paren), kConditionTable[index].signature, record, symbols);

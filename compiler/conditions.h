@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compiler/labels.h"
+#include "compiler/operand_signature.h"
 #include "compiler/records.h"
 #include "compiler/symbols.h"
 
@@ -26,7 +27,7 @@ namespace zef {
 
 struct Condition {
   std::string_view keyword;
-  std::string_view signature;  // operand letters, as for encode_operands
+  OperandSignature signature;
 };
 
 // clang-format off

@@ -103,17 +103,15 @@ void encode_number(char letter, std::string_view text, OutputRecords& record) {
     case 'X':
       record.emit_word(integer_part);
       break;
-    case 'x':
+    default:  // 'x', the last letter an OperandSignature can hold
       encode_ascii_digits(integer_part, record);
       break;
-    default:
-      break;  // an unknown letter reads a number and emits nothing
   }
 }
 
 }  // namespace
 
-void encode_operands(std::string_view operand_text, std::string_view signature,
+void encode_operands(std::string_view operand_text, OperandSignature signature,
                      OutputRecords& record, const SymbolTable& symbols) {
   // The first character is never read; an empty text has no operands at all.
   std::size_t position = operand_text.empty() ? 0 : 1;
@@ -129,7 +127,7 @@ void encode_operands(std::string_view operand_text, std::string_view signature,
       case 'C':
         encode_key(operand, record);
         break;
-      default:
+      default:  // F R X x, the letters that read a decimal number
         encode_number(letter, operand, record);
         break;
     }

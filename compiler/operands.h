@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "compiler/operand_signature.h"
 #include "compiler/records.h"
 #include "compiler/symbols.h"
 
@@ -43,7 +44,7 @@ inline constexpr std::array<char, 100> kScanCodeTable{
 };
 // clang-format on
 
-void encode_operands(std::string_view operand_text, std::string_view signature,
+void encode_operands(std::string_view operand_text, OperandSignature signature,
                      OutputRecords& record, const SymbolTable& symbols);
 
 }  // namespace zef

@@ -27,8 +27,8 @@ void OutputRecords::finish_record() {
   std::uint32_t next = output_offset_ + static_cast<std::uint32_t>(length_);
   if (next > kMaxScenarioLength) common::fatal_error("Scenario file too long");
   output_offset_ = next;
-  buffer_[2] = static_cast<std::uint8_t>(next & 0xFF);
-  buffer_[3] = static_cast<std::uint8_t>(next >> 8);
+  buffer_[kNextFieldAt] = static_cast<std::uint8_t>(next & 0xFF);
+  buffer_[kNextFieldAt + 1] = static_cast<std::uint8_t>(next >> 8);
 }
 
 void OutputRecords::write_record(ScenarioFile& file) const {

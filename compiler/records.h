@@ -6,7 +6,15 @@
 //   offset 0  type word   the statement's record type, 0..21
 //   offset 2  next field  file offset of the following record (for GOTO,
 //                         after pass two: the offset of the target label)
-//   offset 4  operands    by record type
+//   offset 4  operands    by record type:
+//     ONCRASH, GOSUB, ONSTALL   4: label word
+//     IF                        4: end-label word, 6: condition index,
+//                               8: the condition's operands
+//     assignment (type 19)      4: target, 6: first operand, then operator
+//                               and operand words, a 0 word, and the
+//                               words 19 and 0
+//     operand lists             4: the operands along the signature
+//     PLAY, PRINT               4: the text and a zero byte
 //
 // A record is built in the RecordBuffer, then appended to the file at once;
 // only one record is held in memory at a time.
@@ -20,6 +28,31 @@
 #include "compiler/scenario_file.h"
 
 namespace zef {
+
+// Where the fields lie, in bytes from the start of a record. The compiler
+// writes the fields and the lister reads them through these names.
+inline constexpr std::uint32_t kTypeWordAt = 0;
+inline constexpr std::uint32_t kNextFieldAt = 2;
+inline constexpr std::uint32_t kRecordHeaderSize = 4;  // the type word and the next field
+// ONCRASH, GOSUB, ONSTALL: the label word; IF: the end-label word.
+inline constexpr std::uint32_t kLabelWordAt = 4;
+// IF: the condition's index in the ConditionTable, then its operands.
+inline constexpr std::uint32_t kConditionIndexAt = 6;
+inline constexpr std::uint32_t kConditionOperandsAt = 8;
+// Assignment: the target's value, then the expression from the first operand.
+inline constexpr std::uint32_t kAssignmentTargetAt = 4;
+inline constexpr std::uint32_t kAssignmentExpressionAt = 6;
+
+static_assert(kNextFieldAt == kTypeWordAt + 2 && kRecordHeaderSize == kNextFieldAt + 2);
+static_assert(kLabelWordAt == kRecordHeaderSize && kAssignmentTargetAt == kRecordHeaderSize);
+static_assert(kConditionIndexAt == kLabelWordAt + 2 &&
+              kConditionOperandsAt == kConditionIndexAt + 2);
+static_assert(kAssignmentExpressionAt == kAssignmentTargetAt + 2);
+
+// The record type of an assignment (its CommandTable position is ":=").
+inline constexpr std::uint16_t kAssignmentType = 19;
+// Statement types from here on (EQU, ENDIF, KEY) write no record.
+inline constexpr std::uint16_t kFirstTypeWithoutRecord = 22;
 
 // Capacity of the RecordBuffer, in bytes.
 inline constexpr std::size_t kRecordCapacity = 200;

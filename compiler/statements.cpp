@@ -88,12 +88,12 @@ void dispatch_command(std::uint16_t type, std::string_view operand_text, Compile
       break;
     case OperandForm::kGotoLabel:
       // GOTO label: the next field itself receives the label's offset.
-      state.labels.add_label_reference(2, operand_text, records.output_offset());
+      state.labels.add_label_reference(kNextFieldAt, operand_text, records.output_offset());
       break;
     case OperandForm::kLabelWord:
       // ONCRASH / GOSUB / ONSTALL label
       records.emit_word(0);
-      state.labels.add_label_reference(4, operand_text, records.output_offset());
+      state.labels.add_label_reference(kLabelWordAt, operand_text, records.output_offset());
       break;
     case OperandForm::kQuotedText:
       records.emit_quoted_text(operand_text);

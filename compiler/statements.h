@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "compiler/compiler_state.h"
+#include "compiler/operand_signature.h"
+#include "compiler/records.h"
 #include "compiler/scenario_file.h"
 
 namespace zef {
@@ -32,12 +34,8 @@ enum class OperandForm : std::uint8_t {
 struct Command {
   std::string_view keyword;
   OperandForm form;
-  std::string_view signature;  // for kOperandList
+  OperandSignature signature;  // for kOperandList
 };
-
-// Types of the statements that write no record start here.
-inline constexpr std::uint16_t kFirstTypeWithoutRecord = 22;
-inline constexpr std::uint16_t kAssignmentType = 19;
 
 // clang-format off
 inline constexpr std::array<Command, 25> kCommandTable{{
@@ -68,6 +66,10 @@ inline constexpr std::array<Command, 25> kCommandTable{{
     /* 24 */ {"KEY",         OperandForm::kNone,        ""},
 }};
 // clang-format on
+
+static_assert(kCommandTable[kAssignmentType].form == OperandForm::kAssignment);
+static_assert(kCommandTable[kFirstTypeWithoutRecord - 1].keyword == "MENU" &&
+              kCommandTable[kFirstTypeWithoutRecord].keyword == "EQU");
 
 // Compiles one normalised line (see SourceReader) and appends its record, if
 // any, to `file`. Every error ends the run through fatal_error.

@@ -159,11 +159,9 @@ std::string Writer::operand(const Operand& operand, std::uint32_t offset) {
       text = ascii_digits_text(operand.digits);
       if (!text) refuse("Bad ASCII digits", offset);
       break;
-    case 'C':
+    default:  // 'C', the last letter an OperandSignature can hold
       text = key_text(operand.word);
       break;
-    default:
-      return "";  // a letter that encodes nothing
   }
   if (!text) cannot_reproduce("No operand text for a number", offset);
   return *text;

@@ -21,12 +21,13 @@ const zef::SymbolTable& no_symbols() {
 
 // True when ZEF encodes `text`, as the only operand of an operand list of
 // signature `letter`, into exactly `expected`.
-bool encodes_to(char letter, const std::string& text, const std::vector<std::uint8_t>& expected) {
+bool encodes_to(zef::OperandSignature letter, const std::string& text,
+                const std::vector<std::uint8_t>& expected) {
   zef::OutputRecords record;
   record.start_record();
   std::string operand_text = "(" + text + ")";
   try {
-    zef::encode_operands(operand_text, std::string_view(&letter, 1), record, no_symbols());
+    zef::encode_operands(operand_text, letter, record, no_symbols());
   } catch (const common::FatalError&) {
     return false;
   }
@@ -38,7 +39,7 @@ std::vector<std::uint8_t> word_bytes(std::uint16_t word) {
   return {static_cast<std::uint8_t>(word & 0xFF), static_cast<std::uint8_t>(word >> 8)};
 }
 
-std::optional<std::string> checked(char letter, std::string text,
+std::optional<std::string> checked(zef::OperandSignature letter, std::string text,
                                    const std::vector<std::uint8_t>& expected) {
   if (!encodes_to(letter, text, expected)) return std::nullopt;
   return text;
@@ -66,7 +67,7 @@ std::optional<std::string> shortest_fraction(const std::string& whole, std::int6
       if (m % 10 == 0) continue;  // the same number with fewer digits
       std::string fraction = std::to_string(m);
       fraction.insert(0, static_cast<std::size_t>(digits) - fraction.size(), '0');
-      if (encodes_to('F', whole + "." + fraction, expected)) return whole + "." + fraction;
+      if (encodes_to("F", whole + "." + fraction, expected)) return whole + "." + fraction;
     }
   }
   return std::nullopt;
@@ -86,8 +87,8 @@ std::optional<std::string> fraction_pair_text(std::uint16_t fraction, std::uint1
   std::optional<std::string> negative;
   std::int64_t negative_whole = integer_part == 0 ? 0 : std::int64_t{integer_part} - 65536;
   if (fraction == 0) {
-    positive = checked('F', std::to_string(integer_part), expected);
-    if (integer_part != 0) negative = checked('F', std::to_string(negative_whole), expected);
+    positive = checked("F", std::to_string(integer_part), expected);
+    if (integer_part != 0) negative = checked("F", std::to_string(negative_whole), expected);
   } else {
     if (fraction <= 65534)
       positive = shortest_fraction(std::to_string(integer_part), fraction, expected);
@@ -105,7 +106,7 @@ std::optional<std::string> fraction_pair_text(std::uint16_t fraction, std::uint1
 }
 
 std::optional<std::string> integer_text(std::uint16_t word) {
-  return checked('X', std::to_string(word), word_bytes(word));
+  return checked("X", std::to_string(word), word_bytes(word));
 }
 
 std::optional<std::string> frequency_text(std::uint16_t word) {
@@ -115,7 +116,7 @@ std::optional<std::string> frequency_text(std::uint16_t word) {
   }
   std::string text = std::to_string(100 + digits[0] * 10 + digits[1]) + "." +
                      static_cast<char>('0' + digits[2]) + static_cast<char>('0' + digits[3]);
-  return checked('R', text, word_bytes(word));
+  return checked("R", text, word_bytes(word));
 }
 
 std::optional<std::string> ascii_digits_text(const std::array<std::uint8_t, 4>& digits) {
@@ -144,7 +145,7 @@ std::optional<std::string> ascii_digits_text(const std::array<std::uint8_t, 4>& 
       text += static_cast<char>(digits[i]);
     }
   }
-  return checked('x', text, {digits.begin(), digits.end()});
+  return checked("x", text, {digits.begin(), digits.end()});
 }
 
 std::optional<std::string> key_text(std::uint16_t word) {
@@ -153,10 +154,10 @@ std::optional<std::string> key_text(std::uint16_t word) {
     bool printable = key >= ' ' && key <= '~' && key != '"' && !(key >= 'a' && key <= 'z');
     auto first = std::find(zef::kScanCodeTable.begin(), zef::kScanCodeTable.end(), key);
     if (printable && first - zef::kScanCodeTable.begin() == word) {
-      if (auto text = checked('C', std::string{'"', key, '"'}, word_bytes(word))) return text;
+      if (auto text = checked("C", std::string{'"', key, '"'}, word_bytes(word))) return text;
     }
   }
-  return checked('C', std::to_string(word), word_bytes(word));
+  return checked("C", std::to_string(word), word_bytes(word));
 }
 
 }  // namespace zeflist

@@ -18,6 +18,16 @@ class FieldReader {
   FieldReader(std::span<const std::uint8_t> file, std::uint32_t record_offset)
       : file_(file), record_offset_(record_offset), at_(record_offset) {}
 
+  // Reads on from `field` bytes into the record.
+  void skip_to(std::uint32_t field) { at_ = record_offset_ + field; }
+
+  // The word of the field at `field` bytes into the record; the fields after
+  // it are read from there on.
+  std::uint16_t word_at(std::uint32_t field) {
+    skip_to(field);
+    return word();
+  }
+
   std::uint16_t word() {
     need(2);
     auto value = static_cast<std::uint16_t>(file_[at_] | file_[at_ + 1] << 8);
@@ -79,16 +89,14 @@ Operand read_operand(char letter, FieldReader& fields) {
     case 'x':
       for (std::uint8_t& digit : operand.digits) digit = fields.byte();
       break;
-    case 'S':
+    default:  // 'S', the last letter an OperandSignature can hold
       operand.text = fields.text();
       break;
-    default:
-      break;  // a letter that encodes nothing
   }
   return operand;
 }
 
-void read_operands(std::string_view signature, FieldReader& fields, Record& record) {
+void read_operands(zef::OperandSignature signature, FieldReader& fields, Record& record) {
   for (char letter : signature) record.operands.push_back(read_operand(letter, fields));
 }
 
@@ -96,8 +104,8 @@ void read_operands(std::string_view signature, FieldReader& fields, Record& reco
 // word, then the type word and next field that ZEF appends to every
 // assignment record.
 void read_assignment(FieldReader& fields, Record& record) {
-  record.values.push_back(fields.word());  // the target
-  record.values.push_back(fields.word());  // the first operand
+  record.values.push_back(fields.word_at(zef::kAssignmentTargetAt));
+  record.values.push_back(fields.word_at(zef::kAssignmentExpressionAt));  // the first operand
   for (;;) {
     std::uint16_t code = fields.word();
     if (code == 0) break;
@@ -115,23 +123,24 @@ Record read_record(std::span<const std::uint8_t> file, std::uint32_t offset) {
   FieldReader fields(file, offset);
   Record record;
   record.offset = offset;
-  record.type = fields.word();
-  std::uint16_t next = fields.word();
+  record.type = fields.word_at(zef::kTypeWordAt);
+  std::uint16_t next = fields.word_at(zef::kNextFieldAt);
   if (record.type >= zef::kFirstTypeWithoutRecord) refuse("Bad record type", offset);
 
   const zef::Command& command = zef::kCommandTable[record.type];
   switch (command.form) {
     case zef::OperandForm::kIfCondition:
-      record.target = fields.word();
-      record.condition = fields.word();
+      record.target = fields.word_at(zef::kLabelWordAt);
+      record.condition = fields.word_at(zef::kConditionIndexAt);
       if (record.condition >= zef::kConditionTable.size()) refuse("Bad condition", offset);
+      fields.skip_to(zef::kConditionOperandsAt);
       read_operands(zef::kConditionTable[record.condition].signature, fields, record);
       break;
     case zef::OperandForm::kGotoLabel:
       record.target = next;
       break;
     case zef::OperandForm::kLabelWord:
-      record.target = fields.word();
+      record.target = fields.word_at(zef::kLabelWordAt);
       break;
     case zef::OperandForm::kQuotedText:
       record.text = fields.text();

@@ -19,11 +19,11 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes encode(char letter, const std::string& text) {
+Bytes encode(zef::OperandSignature letter, const std::string& text) {
   static const zef::SymbolTable symbols;
   zef::OutputRecords record;
   record.start_record();
-  zef::encode_operands("(" + text + ")", std::string_view(&letter, 1), record, symbols);
+  zef::encode_operands("(" + text + ")", letter, record, symbols);
   return {record.record_bytes(), record.record_bytes() + record.record_length()};
 }
 
@@ -44,8 +44,8 @@ TEST(ZeflistNumberForms, EveryIntegerAndKeyWordEncodesBack) {
     std::optional<std::string> integer = zeflist::integer_text(w);
     std::optional<std::string> key = zeflist::key_text(w);
     ASSERT_TRUE(integer && key) << word;
-    ASSERT_EQ(encode('X', *integer), word_bytes(word)) << *integer;
-    ASSERT_EQ(encode('C', *key), word_bytes(word)) << *key;
+    ASSERT_EQ(encode("X", *integer), word_bytes(word)) << *integer;
+    ASSERT_EQ(encode("C", *key), word_bytes(word)) << *key;
   }
 }
 
@@ -57,7 +57,7 @@ TEST(ZeflistNumberForms, EveryFractionEncodesBack) {
       auto f = static_cast<std::uint16_t>(fraction);
       std::optional<std::string> text = zeflist::fraction_pair_text(f, integer_part);
       ASSERT_TRUE(text) << fraction << " " << integer_part;
-      ASSERT_EQ(encode('F', *text), pair_bytes(f, integer_part)) << *text;
+      ASSERT_EQ(encode("F", *text), pair_bytes(f, integer_part)) << *text;
     }
   }
 }
@@ -69,7 +69,7 @@ TEST(ZeflistNumberForms, FrequenciesAreExactlyTheCompilersOwn) {
   for (int hundredths = 0; hundredths <= 9999; ++hundredths) {
     char text[16];
     std::snprintf(text, sizeof text, "%d.%02d", 100 + hundredths / 100, hundredths % 100);
-    Bytes bytes = encode('R', text);
+    Bytes bytes = encode("R", text);
     written.insert(static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8));
   }
   for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
@@ -77,7 +77,7 @@ TEST(ZeflistNumberForms, FrequenciesAreExactlyTheCompilersOwn) {
     std::optional<std::string> text = zeflist::frequency_text(w);
     ASSERT_EQ(text.has_value(), written.count(w) == 1) << word;
     if (text) {
-      ASSERT_EQ(encode('R', *text), word_bytes(word)) << *text;
+      ASSERT_EQ(encode("R", *text), word_bytes(word)) << *text;
     }
   }
 }
@@ -87,7 +87,7 @@ TEST(ZeflistNumberForms, FrequenciesAreExactlyTheCompilersOwn) {
 TEST(ZeflistNumberForms, AsciiDigitsAreExactlyTheCompilersOwn) {
   std::set<Bytes> written;
   for (int value = -32768; value <= 32767; ++value)
-    written.insert(encode('x', std::to_string(value)));
+    written.insert(encode("x", std::to_string(value)));
   const std::string alphabet = "0123456789- ";
   std::array<std::uint8_t, 4> digits{};
   std::size_t patterns = 1;
@@ -103,7 +103,7 @@ TEST(ZeflistNumberForms, AsciiDigitsAreExactlyTheCompilersOwn) {
     ASSERT_EQ(text.has_value(), written.count(bytes) == 1)
         << std::string(bytes.begin(), bytes.end());
     if (text) {
-      ASSERT_EQ(encode('x', *text), bytes) << *text;
+      ASSERT_EQ(encode("x", *text), bytes) << *text;
     }
   }
 }
