@@ -1,14 +1,11 @@
 // ZEF infile outfile: compiles a scenario script into a scenario file.
-#include <iostream>
-#include <string>
-#include <vector>
-
+#include "common/program_entry.h"
 #include "compiler/compiler.h"
 
+namespace {
+constexpr const char* kOutOfMemory = "Out of memory!";
+}
+
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  int status = zef::compile_script(args, std::cout);
-  std::cout.flush();
-  return status;
+  return common::run_program(argc, argv, zef::compile_script, kOutOfMemory);
 }

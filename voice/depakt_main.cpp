@@ -1,10 +1,8 @@
-#include <iostream>
-#include <string>
-#include <vector>
-
+// DEPAKT FILE1.VOC FILE2.VOC: expands a 4-bit ADPCM .VOC file into 8-bit PCM.
+#include "common/program_entry.h"
 #include "voice/depakt.h"
+#include "voice/voice_tool.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return voice::run_depakt(args, std::cout);
+  return common::run_program(argc, argv, voice::run_depakt, voice::kOutOfMemory);
 }

@@ -45,6 +45,7 @@ inline constexpr const char* kUnableToOpenInput = "Unable to open input file";
 inline constexpr const char* kUnableToOpenOutput = "Unable to open output file";
 inline constexpr const char* kSameFile = "Input and output must be different files";
 inline constexpr const char* kInputTruncated = "Input file is truncated!";
+inline constexpr const char* kOutOfMemory = "Out of memory";
 
 // The whole run on the command line's arguments (program name excluded).
 // Gives the exit status: 0 after a complete run, 1 after any failure.
