@@ -10,8 +10,14 @@ bool ByteSource::copies() const {
 
 std::size_t ByteSource::read_into(char* destination, std::size_t room) {
   if (file_ != nullptr) {
+    // The end of the input is final: on a terminal a further read would wait
+    // for more lines after the user ended the input.
+    if (file_ended_) return 0;
     std::size_t count = std::fread(destination, 1, room, file_);
-    if (count == 0) failed_ = std::ferror(file_) != 0;
+    if (count < room) {
+      file_ended_ = true;
+      failed_ = std::ferror(file_) != 0;
+    }
     return count;
   }
   std::size_t count = std::min({room, chunk_, memory_size_ - memory_taken_});

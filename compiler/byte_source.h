@@ -58,6 +58,7 @@ class ByteSource {
   std::size_t memory_taken_ = 0;
   std::size_t chunk_ = 0;  // 0: memory handed out whole
   bool failed_ = false;
+  bool file_ended_ = false;  // a read gave less than asked: end of file or an error
   const char* next_ = nullptr;
   const char* end_ = nullptr;
   std::array<char, 64 * 1024> buffer_{};

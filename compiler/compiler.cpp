@@ -1,9 +1,8 @@
 #include "compiler/compiler.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "common/fatal_error.h"
 #include "common/file_identity.h"
@@ -21,10 +20,13 @@ struct FileCloser {
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // A folder opens for reading on some systems; it is no script all the same.
-FileHandle open_script(const std::string& path) {
+// Gives the script's identity too, for the same-file check of the output.
+FileHandle open_script(const std::string& path, common::FileIdentity& identity) {
   FileHandle file(std::fopen(path.c_str(), "rb"));
-  struct stat info {};
-  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
+  if (!file) return file;
+  const std::optional<common::FileIdentity> found = common::identify_open_file(fileno(file.get()));
+  if (!found || found->directory) return nullptr;
+  identity = *found;
   return file;
 }
 
@@ -41,17 +43,24 @@ int compile_script(const std::vector<std::string>& args, std::ostream& console) 
   const std::string& script_path = args[0];
   const std::string& scenario_path = args[1];
 
-  FileHandle script_file = open_script(script_path);
+  common::FileIdentity script_identity;
+  FileHandle script_file = open_script(script_path, script_identity);
   if (!script_file) return fail(console, "Cannot open input file!");
-  // Opening the output truncates it: never when it is the script itself.
-  if (common::same_file(script_path, scenario_path)) {
-    return fail(console, "Input and output are the same file!");
+  // Compared with the open script, so no other name or link for it passes.
+  switch (common::find_output_clash(script_identity, scenario_path)) {
+    case common::OutputClash::input:
+      return fail(console, "Input and output are the same file!");
+    case common::OutputClash::console:
+      return fail(console, "Output and console are the same file!");
+    case common::OutputClash::unknown:
+      return fail(console, "Cannot open output file!");
+    case common::OutputClash::none:
+      break;
   }
-  std::FILE* scenario_handle = std::fopen(scenario_path.c_str(), "wb");
-  if (scenario_handle == nullptr) return fail(console, "Cannot open output file!");
+  DiskScenarioFile scenario;
+  if (!scenario.open(scenario_path)) return fail(console, "Cannot open output file!");
 
   ByteSource script(script_file.get());
-  DiskScenarioFile scenario(scenario_handle, scenario_path);
   return compile_source(script, scenario, console);
 }
 
@@ -81,7 +90,14 @@ int compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& con
     console << "Total length (bytes) : " << state.records.output_offset() << '\n'
             << "Number of labels : " << state.labels.label_count() << '\n'
             << "Compilation Successful\n";
+    // The file takes the output's name only after the whole run, the console
+    // included, has worked.
     console.flush();
+    if (!console) {
+      scenario.abandon();
+      return 1;
+    }
+    scenario.commit();
     return 0;
   } catch (const common::FatalError& error) {
     reader.flush_echo();

@@ -1,20 +1,23 @@
 // The scenario file as the compiler writes it: appended to, record by record,
-// in pass one; closed; reopened for update; patched word by word in pass two.
+// in pass one; closed; reopened for update; patched word by word in pass two;
+// closed; and, once the whole run has succeeded, committed.
 //
-// DiskScenarioFile is the real file and reports every write, flush, close and
-// reopen failure as a fatal error, so a full disk is never reported as a
-// successful compilation. For pass two it reads the file back whole (at most
-// 65535 bytes), patches the words in memory and writes the file back once at
-// the close, rather than seeking and writing two bytes per label reference:
-// thousands of references would otherwise cost thousands of system calls.
-// MemoryScenarioFile keeps the bytes in memory for tests and fuzzers.
+// DiskScenarioFile is the real file. A scenario file is at most 65535 bytes,
+// so it is built in memory, patched there in pass two and written out once at
+// the last close, through a common::ReplacedFile: the file on disk keeps what
+// it held before the run until commit(), after the summary. Every write,
+// flush, close or rename failure is a fatal error, so a full disk is never
+// reported as a successful compilation, and a failed run leaves the output's
+// name as it was. MemoryScenarioFile keeps the bytes in memory for tests and
+// fuzzers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "common/replaced_file.h"
 
 namespace zef {
 
@@ -30,32 +33,30 @@ class ScenarioFile {
   virtual void reopen_for_update() = 0;
   // Pass two: writes `value` low byte first at file offset `place`.
   virtual void write_word_at(std::uint32_t place, std::uint16_t value) = 0;
-  // After a fatal error: flushes what was written so far and closes, quietly.
+  // After the last close, when the run has succeeded: makes the file the one
+  // under the output's name. Any failure is fatal.
+  virtual void commit() {}
+  // After a fatal error: closes quietly, leaving the output as it was.
   virtual void abandon() noexcept = 0;
 };
 
 class DiskScenarioFile final : public ScenarioFile {
  public:
-  // Takes ownership of `file`, opened for binary writing at `path`.
-  DiskScenarioFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
-  ~DiskScenarioFile() override { abandon(); }
-  DiskScenarioFile(const DiskScenarioFile&) = delete;
-  DiskScenarioFile& operator=(const DiskScenarioFile&) = delete;
+  // Prepares writing the scenario file at `path`; false if it cannot be
+  // written.
+  bool open(const std::string& path) { return file_.open(path); }
 
   void append(const std::uint8_t* bytes, std::size_t count) override;
   void close() override;
-  void reopen_for_update() override;
+  void reopen_for_update() override { updating_ = true; }
   void write_word_at(std::uint32_t place, std::uint16_t value) override;
-  void abandon() noexcept override;
+  void commit() override;
+  void abandon() noexcept override { file_.abandon(); }
 
  private:
-  // Pass two: writes the patched contents back over the file.
-  bool write_back() noexcept;
-
-  std::FILE* file_;
-  std::string path_;
+  common::ReplacedFile file_;
   bool updating_ = false;
-  std::vector<std::uint8_t> contents_;  // the file during pass two
+  std::vector<std::uint8_t> contents_;
 };
 
 class MemoryScenarioFile final : public ScenarioFile {

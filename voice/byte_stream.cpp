@@ -1,10 +1,10 @@
 #include "voice/byte_stream.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "common/fatal_error.h"
 
@@ -25,12 +25,13 @@ bool FileInput::open(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return false;
   // A folder opens for reading on this platform but yields no bytes.
-  struct stat info {};
-  if (fstat(fd_, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const std::optional<common::FileIdentity> found = common::identify_open_file(fd_);
+  if (!found || found->directory) {
     ::close(fd_);
     fd_ = -1;
     return false;
   }
+  identity_ = *found;
   return true;
 }
 
@@ -50,36 +51,25 @@ bool FileInput::refill() {
   return true;
 }
 
-FileOutput::~FileOutput() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool FileOutput::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return false;
+  open_ = file_.open(path);
   reset_buffer();
-  return true;
+  return open_;
 }
 
 void FileOutput::drain() {
-  const std::uint8_t* data = buffer_;
-  std::size_t left = static_cast<std::size_t>(next_ - buffer_);
+  const std::size_t count = static_cast<std::size_t>(next_ - buffer_);
   reset_buffer();
   if (failed_) return;
-  while (left > 0) {
-    ssize_t count = ::write(fd_, data, left);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      failed_ = true;
-      common::fatal_error(kWriteFailed);
-    }
-    data += count;
-    left -= static_cast<std::size_t>(count);
+  if (!file_.write(buffer_, count)) {
+    failed_ = true;
+    common::fatal_error(kWriteFailed);
   }
 }
 
 void FileOutput::close() {
-  if (fd_ < 0) return;
+  if (!open_) return;
+  open_ = false;
   bool write_failed = failed_;
   if (!write_failed) {
     try {
@@ -88,9 +78,12 @@ void FileOutput::close() {
       write_failed = true;
     }
   }
-  bool close_failed = ::close(fd_) != 0;
-  fd_ = -1;
-  if (write_failed || close_failed) common::fatal_error(kWriteFailed);
+  const bool finished = file_.finish();
+  if (write_failed || !finished) common::fatal_error(kWriteFailed);
+}
+
+void FileOutput::commit() {
+  if (!file_.commit()) common::fatal_error(kWriteFailed);
 }
 
 void MemoryOutput::drain() {

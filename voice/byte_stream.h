@@ -7,8 +7,9 @@
 // sample loops may also work on the buffered bytes directly through peek()
 // and room(); what they read and write is the same byte sequence.
 //
-// The file streams use plain POSIX descriptors so that every read, write and
-// close result can be checked. The memory streams serve tests and fuzzers.
+// The file streams check every read, write and close result; the output
+// goes through common::ReplacedFile, so a failed run leaves it as it was. The memory streams serve
+// tests and fuzzers.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +18,9 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "common/file_identity.h"
+#include "common/replaced_file.h"
 
 namespace voice {
 
@@ -77,6 +81,14 @@ class ByteOutput {
   // common::FatalError if any write, or the close itself, failed.
   virtual void close() = 0;
 
+  // After close(), when the whole run has succeeded: makes the output the
+  // file under its name. Throws common::FatalError if that failed.
+  virtual void commit() {}
+
+  // After a failure: drops the output, leaving the file under its name as it
+  // was before the run.
+  virtual void abandon() noexcept {}
+
  protected:
   // Hands the buffered bytes to the destination and empties the buffer.
   virtual void drain() = 0;
@@ -94,6 +106,8 @@ class FileInput : public ByteInput {
   ~FileInput() override;
   // Opens `path` for reading; false if it cannot be opened or is a folder.
   bool open(const std::string& path);
+  // Which file was opened, for the same-file check of the output.
+  const common::FileIdentity& identity() const { return identity_; }
 
  protected:
   bool refill() override;
@@ -101,18 +115,21 @@ class FileInput : public ByteInput {
  private:
   int fd_ = -1;
   bool ended_ = false;
+  common::FileIdentity identity_;
   std::uint8_t buffer_[kStreamBufferSize];
 };
 
-// Writes a file through a 64 KiB buffer. After the first failed write the
-// remaining bytes are dropped and close() reports the failure.
+// Writes a file through a 64 KiB buffer and a common::ReplacedFile: the file
+// under the output's name changes only at commit(). After the first failed
+// write the remaining bytes are dropped and close() reports the failure.
 class FileOutput : public ByteOutput {
  public:
   FileOutput() = default;
-  ~FileOutput() override;
-  // Creates `path`, or empties it if it exists; false if that fails.
+  // Prepares writing `path`; false if it cannot be written.
   bool open(const std::string& path);
   void close() override;
+  void commit() override;
+  void abandon() noexcept override { file_.abandon(); }
 
  protected:
   void drain() override;
@@ -123,7 +140,8 @@ class FileOutput : public ByteOutput {
     end_ = buffer_ + kStreamBufferSize;
   }
 
-  int fd_ = -1;
+  common::ReplacedFile file_;
+  bool open_ = false;
   bool failed_ = false;
   std::uint8_t buffer_[kStreamBufferSize];
 };

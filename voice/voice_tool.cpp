@@ -27,18 +27,32 @@ int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& outp
   } catch (const common::FatalError& error) {
     message = error.what();
   }
-  // The output is closed after a refusal too, so the bytes already written
-  // reach it. A failed write is reported unless a refusal came first.
+  // The output is closed after a refusal too; a failed write is reported
+  // unless a refusal came first.
   try {
     output.close();
   } catch (const common::FatalError& error) {
     if (!message) message = error.what();
   }
   if (!message && result.truncated) message = kInputTruncated;
-  if (message) return report(console, *message);
-  if (!result.notice.empty()) console << result.notice << '\n';
-  console.flush();
-  return 0;
+  // The output takes its name only after the whole run, the console
+  // included, has worked; any failure leaves the old file as it was.
+  if (!message) {
+    if (!result.notice.empty()) console << result.notice << '\n';
+    console.flush();
+    if (!console) {
+      output.abandon();
+      return 1;
+    }
+    try {
+      output.commit();
+      return 0;
+    } catch (const common::FatalError& error) {
+      message = error.what();
+    }
+  }
+  output.abandon();
+  return report(console, *message);
 }
 
 int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
@@ -57,9 +71,18 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
   // Large buffers: kept off the stack.
   auto input = std::make_unique<FileInput>();
   if (!input->open(input_path)) return report(console, kUnableToOpenInput);
-  // Creating the output empties it, so it must not be the input under
-  // another name or through a link.
-  if (common::same_file(input_path, output_path)) return report(console, kSameFile);
+  // The output must not be the input under another name or through a link,
+  // nor the file that the console writes.
+  switch (common::find_output_clash(input->identity(), output_path)) {
+    case common::OutputClash::input:
+      return report(console, kSameFile);
+    case common::OutputClash::console:
+      return report(console, kConsoleFile);
+    case common::OutputClash::unknown:
+      return report(console, kUnableToOpenOutput);
+    case common::OutputClash::none:
+      break;
+  }
   auto output = std::make_unique<FileOutput>();
   if (!output->open(output_path)) return report(console, kUnableToOpenOutput);
   return convert_voice_file(tool, *input, *output, console, options);

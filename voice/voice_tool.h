@@ -2,9 +2,9 @@
 //
 // A run prints the banner, checks the command line, opens the input and then
 // creates the output, and hands both to the tool's conversion. Every failure
-// is one message on the console and exit status 1; bytes already written stay
-// in the output. A conversion that met the end of the input inside the sample
-// data still writes its whole output, then reports the truncation. A complete
+// is one message on the console and exit status 1, and leaves the file under
+// the output's name as it was before the run. A conversion that met the end
+// of the input inside the sample data is such a failure too. A complete
 // conversion may leave one notice line (sound it did not convert); the run
 // still succeeds.
 #pragma once
@@ -44,6 +44,7 @@ struct VoiceTool {
 inline constexpr const char* kUnableToOpenInput = "Unable to open input file";
 inline constexpr const char* kUnableToOpenOutput = "Unable to open output file";
 inline constexpr const char* kSameFile = "Input and output must be different files";
+inline constexpr const char* kConsoleFile = "Output and console must be different files";
 inline constexpr const char* kInputTruncated = "Input file is truncated!";
 inline constexpr const char* kOutOfMemory = "Out of memory";
 
@@ -54,7 +55,8 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
 
 // The run from the header copy on, over streams that are already open; used
 // by run_voice_tool and, on memory streams, by tests and fuzzers. Closes the
-// output. Gives the exit status; prints at most one message or notice.
+// output, and commits it only when the run succeeded. Gives the exit status; prints at most one
+// message or notice.
 int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& output,
                        std::ostream& console, const ConversionOptions& options = {});
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "common/fatal_error.h"
 #include "tests/compiler/compile_helpers.h"
@@ -21,46 +21,50 @@ std::string fatal_message(const std::function<void()>& action) {
   return "(no error)";
 }
 
-TEST(DiskScenarioFile, PatchesWordsInTheReopenedFile) {
+// The file under the output's name appears only at the commit.
+TEST(DiskScenarioFile, PatchesWordsAndTakesTheNameAtTheCommit) {
   test_support::TempDir dir;
   std::string path = dir.file("s.scn");
-  zef::DiskScenarioFile file(std::fopen(path.c_str(), "wb"), path);
+  zef::DiskScenarioFile file;
+  ASSERT_TRUE(file.open(path));
   const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 6};
   file.append(bytes, sizeof bytes);
   file.close();
   file.reopen_for_update();
   file.write_word_at(2, 0xBEEF);
   file.close();
+  EXPECT_FALSE(test_support::file_exists(path));
+  file.commit();
   EXPECT_EQ(test_support::hex(test_support::read_file(path)), "01 02 EF BE 05 06");
 }
 
-// Pass two patches the file in memory; a reference to an undefined label
-// still leaves the words patched before it in the file, and no later ones.
-TEST(DiskScenarioFile, FailureInPassTwoKeepsTheEarlierFixups) {
+// A run that fails, here in pass two, leaves the old file under the name
+// and no other file in the folder.
+TEST(DiskScenarioFile, FailedRunLeavesTheOldFile) {
   test_support::TempDir dir;
   std::string path = dir.file("s.scn");
+  test_support::write_file(path, "old");
   zef::ByteSource script(std::string_view("A:\nRETURN\nGOTO A\nGOTO NOWHERE\nGOTO A\n"));
   std::ostringstream console;
   {
-    zef::DiskScenarioFile file(std::fopen(path.c_str(), "wb"), path);
+    zef::DiskScenarioFile file;
+    ASSERT_TRUE(file.open(path));
     EXPECT_EQ(zef::compile_source(script, file, console), 1);
   }
-  EXPECT_EQ(test_support::hex(test_support::read_file(path)),
-            "09 00 04 00 02 00 00 00 02 00 0C 00 02 00 10 00");
+  EXPECT_EQ(test_support::read_file(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
-TEST(DiskScenarioFile, ReportsFailures) {
-  test_support::TempDir dir;
-  std::string path = dir.file("gone.scn");
-  zef::DiskScenarioFile vanished(std::fopen(path.c_str(), "wb"), path);
-  vanished.close();
-  std::filesystem::remove(path);
-  EXPECT_EQ(fatal_message([&] { vanished.reopen_for_update(); }), "Cannot reopen output file!");
-
-  // A full disk shows when the buffered bytes are flushed at close.
-  zef::DiskScenarioFile full(std::fopen("/dev/full", "wb"), "/dev/full");
+// A full disk shows when the file is written out at the last close.
+TEST(DiskScenarioFile, ReportsAFullDisk) {
+  zef::DiskScenarioFile full;
+  ASSERT_TRUE(full.open("/dev/full"));
   const std::uint8_t bytes[] = {9, 0, 4, 0};
   full.append(bytes, sizeof bytes);
+  full.close();
+  full.reopen_for_update();
   EXPECT_EQ(fatal_message([&] { full.close(); }), "Cannot write output file!");
 }
 

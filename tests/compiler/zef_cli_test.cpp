@@ -85,24 +85,24 @@ TEST(ZefCli, OutputToADeviceOrAPipe) {
   EXPECT_EQ(empty.output,
             "Total length (bytes) : 0\nNumber of labels : 0\nCompilation Successful\n");
 
-  // A pipe (here the test's own capture of standard output) cannot be read back
-  // or patched: a script without label uses still compiles, one with them fails
-  // cleanly instead of waiting for input.
-  auto plain = run_program(kZef, {dir.file("plain.zef"), "/dev/stdout"});
-  EXPECT_EQ(plain.exit_status, 0);
-  EXPECT_EQ(hex(plain.output.substr(0, 4)), "00 00 04 00");
+  // A pipe (here the test's own capture of standard output) gets the whole
+  // file, label offsets filled in, once the run has succeeded.
   auto labels = run_program(kZef, {dir.file("labels.zef"), "/dev/stdout"});
-  EXPECT_EQ(labels.exit_status, 1);
-  EXPECT_NE(labels.output.find("Cannot write output file!\n"), std::string::npos);
+  EXPECT_EQ(labels.exit_status, 0) << labels.output;
+  const std::string patched_goto("\x02\x00\x00\x00", 4);
+  EXPECT_NE(labels.output.find(patched_goto), std::string::npos) << hex(labels.output);
 }
 
-TEST(ZefCli, RecordsBeforeAnErrorStayInTheFile) {
+TEST(ZefCli, FailedRunLeavesTheOldScenarioFile) {
   TempDir dir;
   write_file(dir.file("s.zef"), "RETURN\nRESET\nBOGUS\nMENU\n");
+  write_file(dir.file("s.scn"), "old");
+  std::filesystem::permissions(dir.file("s.scn"), std::filesystem::perms(0640));
   auto result = run_program(kZef, {dir.file("s.zef"), dir.file("s.scn")});
   EXPECT_EQ(result.output, "RETURN\nRESET\nBOGUS\nSyntax Error\n");
   EXPECT_EQ(result.exit_status, 1);
-  EXPECT_EQ(hex(read_file(dir.file("s.scn"))), "09 00 04 00 0F 00 08 00");
+  EXPECT_EQ(read_file(dir.file("s.scn")), "old");
+  EXPECT_EQ(std::filesystem::status(dir.file("s.scn")).permissions(), std::filesystem::perms(0640));
 }
 
 TEST(ZefCli, RefusesToOverwriteTheScript) {

@@ -12,6 +12,7 @@
 
 namespace {
 
+using test_support::file_exists;
 using test_support::hex;
 using test_support::read_file;
 using test_support::run_program;
@@ -160,27 +161,36 @@ TEST(VoiceCli, OutputNamingTheInputIsRefusedBeforeAnythingIsTruncated) {
   }
 }
 
-TEST(VoiceCli, RefusalLeavesThePartialOutput) {
+// A refused run leaves the output as it was: an old file keeps its bytes, a
+// missing one is not created.
+TEST(VoiceCli, RefusalLeavesTheOutputAsItWas) {
   for (const Tool* tool : kTools) {
-    TempDir dir;
-    write_file(dir.file("in.voc"), tool->input.substr(0, 10));
-    const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
-    EXPECT_EQ(result.output,
-              tool->banner + "Please use RARUV to remove every field but voice data\n");
-    EXPECT_EQ(result.exit_status, 1);
-    const std::string output = read_file(dir.file("out.voc"));
-    EXPECT_EQ(output, tool->input.substr(0, 10) + std::string(16, '\xFF')) << hex(output);
+    for (const bool existed : {false, true}) {
+      TempDir dir;
+      write_file(dir.file("in.voc"), tool->input.substr(0, 10));
+      if (existed) write_file(dir.file("out.voc"), "old");
+      const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
+      EXPECT_EQ(result.output,
+                tool->banner + "Please use RARUV to remove every field but voice data\n");
+      EXPECT_EQ(result.exit_status, 1);
+      if (existed) {
+        EXPECT_EQ(read_file(dir.file("out.voc")), "old") << tool->name;
+      } else {
+        EXPECT_FALSE(file_exists(dir.file("out.voc"))) << tool->name;
+      }
+    }
   }
 }
 
-TEST(VoiceCli, TruncatedInputIsReportedAfterTheWholeOutput) {
+// A truncated input is a failed run: reported, and no output is made.
+TEST(VoiceCli, TruncatedInputIsAFailure) {
   for (const Tool* tool : kTools) {
     TempDir dir;
     write_file(dir.file("in.voc"), tool->input.substr(0, 34));
     const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
     EXPECT_EQ(result.output, tool->banner + "Input file is truncated!\n") << tool->name;
     EXPECT_EQ(result.exit_status, 1);
-    EXPECT_EQ(read_file(dir.file("out.voc")).size(), tool->expected_output.size()) << tool->name;
+    EXPECT_FALSE(file_exists(dir.file("out.voc"))) << tool->name;
   }
 }
 

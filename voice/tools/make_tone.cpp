@@ -154,6 +154,7 @@ int run(int argc, char** argv) {
   }
   voice::write_terminator(*output);
   output->close();
+  output->commit();
   return 0;
 }
 
