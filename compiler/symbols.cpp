@@ -11,10 +11,16 @@ SymbolTable::SymbolTable() {
   for (const BuiltinSymbol& symbol : kBuiltinSymbols) add_symbol(symbol.name, symbol.value);
 }
 
-std::uint16_t SymbolTable::find_symbol(std::string_view name) const {
+std::optional<std::uint16_t> SymbolTable::lookup(std::string_view name) const {
   auto found = first_value_.find(name);
-  if (found == first_value_.end()) common::fatal_error("Unknown Variable");
+  if (found == first_value_.end()) return std::nullopt;
   return found->second;
+}
+
+std::uint16_t SymbolTable::find_symbol(std::string_view name) const {
+  std::optional<std::uint16_t> value = lookup(name);
+  if (!value) common::fatal_error("Unknown Variable");
+  return *value;
 }
 
 void SymbolTable::add_symbol(std::string_view name, std::uint16_t value) {
@@ -25,26 +31,30 @@ void SymbolTable::add_symbol(std::string_view name, std::uint16_t value) {
 
 void SymbolTable::add_letter_variables() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    add_symbol(std::string_view(&letter, 1), static_cast<std::uint16_t>(1040 + 2 * (letter - 'A')));
+    add_symbol(std::string_view(&letter, 1), letter_variable_value(letter));
   }
 }
 
-// EQU name value
-//
-// Read as a formatted scan of a word and a decimal integer: the name is the
-// first run of non-white characters; the value's low 16 bits are kept. A
-// missing value, and any value whose low 16 bits are 0xFFFF, is refused.
-void SymbolTable::compile_equ(std::string_view operand_text) {
+std::optional<Equate> read_equate(std::string_view operand_text) {
   std::size_t start = 0;
   while (start < operand_text.size() && is_c_space(operand_text[start])) ++start;
   std::size_t end = start;
   while (end < operand_text.size() && !is_c_space(operand_text[end])) ++end;
   std::string_view name = operand_text.substr(start, end - start);
 
+  // The value -1 stands for "no number", so a number whose low 16 bits are
+  // 0xFFFF is refused like a missing one.
   std::optional<std::int32_t> value = scan_decimal_integer(operand_text.substr(end));
   auto low_bits = static_cast<std::uint16_t>(value.value_or(-1));
-  if (name.empty() || low_bits == 0xFFFF) common::fatal_error("Bad Equate");
-  add_symbol(name, low_bits);
+  if (name.empty() || low_bits == 0xFFFF) return std::nullopt;
+  return Equate{name, low_bits};
+}
+
+// EQU name value
+void SymbolTable::compile_equ(std::string_view operand_text) {
+  std::optional<Equate> equate = read_equate(operand_text);
+  if (!equate) common::fatal_error("Bad Equate");
+  add_symbol(equate->name, equate->value);
 }
 
 }  // namespace zef

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,18 +22,37 @@ namespace zef {
 // Reaching this many entries ends the run.
 inline constexpr std::size_t kMaxSymbols = 1000;
 
+// The letter variables A..Z: 1040 for A, then every second value up to 1090.
+constexpr std::uint16_t letter_variable_value(char letter) {
+  return static_cast<std::uint16_t>(1040 + 2 * (letter - 'A'));
+}
+
+// What an EQU line defines.
+struct Equate {
+  std::string_view name;
+  std::uint16_t value;
+};
+
+// Reads the operand text of `EQU name value` as a formatted scan of a word
+// and a decimal integer: the name is the first run of non-white characters,
+// the value keeps its low 16 bits. Nothing for a missing name or value, or a
+// value whose low 16 bits are 0xFFFF.
+std::optional<Equate> read_equate(std::string_view operand_text);
+
 class SymbolTable {
  public:
   // A table holding the built-in entries.
   SymbolTable();
 
+  // The value of the first entry named `name`, if there is one.
+  std::optional<std::uint16_t> lookup(std::string_view name) const;
   // The value of the first entry named `name`; "Unknown Variable" if none.
   std::uint16_t find_symbol(std::string_view name) const;
   // Appends an entry, even when the name is already in the table.
   void add_symbol(std::string_view name, std::uint16_t value);
   // Appends A..Z with the values 1040, 1042, ... 1090.
   void add_letter_variables();
-  // EQU name value
+  // EQU name value: adds the equate; "Bad Equate" when there is none.
   void compile_equ(std::string_view operand_text);
 
   std::size_t symbol_count() const { return count_; }

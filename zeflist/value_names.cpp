@@ -1,10 +1,12 @@
 #include "zeflist/value_names.h"
 
-#include <array>
-#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
 
-#include "common/fatal_error.h"
 #include "compiler/builtin_symbols.h"
+#include "compiler/conditions.h"
+#include "compiler/statements.h"
 #include "zeflist/listing_error.h"
 
 namespace zeflist {
@@ -14,10 +16,28 @@ namespace {
 // ZEF's EQU refuses every value whose low 16 bits are all ones.
 constexpr std::uint16_t kNoEquateValue = 0xFFFF;
 
-std::string generated_name(std::uint16_t value) {
-  std::array<char, 8> name{};
-  std::snprintf(name.data(), name.size(), "V%04X", static_cast<unsigned>(value));
-  return name.data();
+// Generated names begin with a letter, so that none reads as a number; the
+// characters after it are letters or digits.
+constexpr std::string_view kFirstCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view kLaterCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// The name number `serial` of the sequence A..Z, AA..AZ, A0..A9, BA .. Z9,
+// AAA ...: every name of one length before the longer ones.
+std::string short_name(std::size_t serial) {
+  std::size_t length = 1;
+  std::size_t names_of_length = kFirstCharacters.size();
+  while (serial >= names_of_length) {
+    serial -= names_of_length;
+    names_of_length *= kLaterCharacters.size();
+    ++length;
+  }
+  std::string name(length, ' ');
+  for (std::size_t i = length - 1; i > 0; --i) {
+    name[i] = kLaterCharacters[serial % kLaterCharacters.size()];
+    serial /= kLaterCharacters.size();
+  }
+  name[0] = kFirstCharacters[serial];
+  return name;
 }
 
 std::string alias_name(std::size_t serial) {
@@ -34,21 +54,27 @@ ValueNames::ValueNames() {
     entries.emplace_back(std::string(symbol.name), symbol.value);
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    entries.emplace_back(std::string(1, letter),
-                         static_cast<std::uint16_t>(1040 + 2 * (letter - 'A')));
+    entries.emplace_back(std::string(1, letter), zef::letter_variable_value(letter));
   }
   for (const auto& [name, value] : entries) {
     if (!taken_.insert(name).second || !finds(name, value)) continue;
     auto [known, added] = names_.emplace(value, name);
     if (!added && name.size() < known->second.size()) known->second = name;
   }
+  // A variable named like a keyword or a condition would compile, but read
+  // as something else.
+  for (const zef::Command& command : zef::kCommandTable) taken_.emplace(command.keyword);
+  for (const zef::Condition& condition : zef::kConditionTable) taken_.emplace(condition.keyword);
 }
 
 bool ValueNames::finds(const std::string& name, std::uint16_t value) const {
-  try {
-    return symbols_.find_symbol(name) == value;
-  } catch (const common::FatalError&) {
-    return false;
+  return symbols_.lookup(name) == value;
+}
+
+std::string ValueNames::next_generated_name() {
+  for (;;) {
+    std::string name = short_name(generated_serial_++);
+    if (!taken_.contains(name)) return name;
   }
 }
 
@@ -56,11 +82,12 @@ void ValueNames::add_equate(const std::string& name, std::uint16_t value, std::u
                             const std::string& line) {
   // ZEF stops once its SymbolTable holds kMaxSymbols entries after a line.
   if (symbols_.symbol_count() + 1 >= zef::kMaxSymbols) refuse("Too many equates needed", offset);
-  try {
-    symbols_.compile_equ(line.substr(4));  // the operand text after "EQU "
-  } catch (const common::FatalError&) {
+  // The line must define exactly this name and value when ZEF reads it.
+  std::optional<zef::Equate> equate = zef::read_equate(std::string_view(line).substr(4));
+  if (!equate || equate->name != name || equate->value != value) {
     cannot_reproduce("Bad generated equate", offset);
   }
+  symbols_.add_symbol(equate->name, equate->value);
   if (!taken_.insert(name).second || !finds(name, value)) {
     cannot_reproduce("Bad generated equate", offset);
   }
@@ -70,10 +97,10 @@ const std::string& ValueNames::name_of(std::uint16_t value, std::uint32_t offset
   auto known = names_.find(value);
   if (known != names_.end()) return known->second;
   if (value == kNoEquateValue) refuse("Variable 65535 has no name", offset);
-  std::string name = generated_name(value);
+  std::string name = next_generated_name();
   std::string line = "EQU " + name + " " + std::to_string(value);
   add_equate(name, value, offset, line);
-  value_equates_.emplace(value, line);
+  value_equates_.push_back(line);
   return names_.emplace(value, name).first->second;
 }
 
@@ -92,12 +119,6 @@ const std::string& ValueNames::add_alias(std::uint16_t value, std::uint32_t offs
   add_equate(name, value, offset, line);
   alias_equates_.push_back(line);
   return aliases_.emplace(value, name).first->second;
-}
-
-std::vector<std::string> ValueNames::value_equates() const {
-  std::vector<std::string> lines;
-  for (const auto& [value, line] : value_equates_) lines.push_back(line);
-  return lines;
 }
 
 }  // namespace zeflist

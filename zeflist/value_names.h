@@ -4,9 +4,11 @@
 // each value as the shortest SymbolTable name that has it (built-in names
 // first, then the letters A..Z, as ZEF looks them up; on equal lengths the
 // earlier entry), so that long assignments fit on a line. A value no name has
-// gets a generated equate "V" and four hexadecimal digits ("V1F40"), written
-// at the top of the listing. The value 65535 can have no name at all: ZEF
-// refuses it in an EQU.
+// gets a generated equate, written at the top of the listing: the shortest
+// name still free, in the order AA..AZ, A0..A9, BA .. Z9, then three
+// characters. A generated name is never a name of the SymbolTable, a keyword
+// or an IF condition. The value 65535 can have no name at all: ZEF refuses
+// it in an EQU.
 //
 // An assignment line that would not fit in 255 characters even so asks for
 // short aliases ("_1", "_2", ...) of its longest names: equates too, used
@@ -17,7 +19,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,12 +42,13 @@ class ValueNames {
   std::size_t next_alias_length() const;
   const std::string& add_alias(std::uint16_t value, std::uint32_t offset);
 
-  // The EQU lines the listing must begin with: the generated names, by
-  // value; the aliases, in the order they were given.
-  std::vector<std::string> value_equates() const;
+  // The EQU lines the listing must begin with: the generated names and the
+  // aliases, each in the order they were given.
+  const std::vector<std::string>& value_equates() const { return value_equates_; }
   const std::vector<std::string>& alias_equates() const { return alias_equates_; }
 
  private:
+  std::string next_generated_name();
   // Adds the equate `name` `value` to the SymbolTable as ZEF compiles its
   // EQU line `line`.
   void add_equate(const std::string& name, std::uint16_t value, std::uint32_t offset,
@@ -55,11 +57,12 @@ class ValueNames {
   bool finds(const std::string& name, std::uint16_t value) const;
 
   zef::SymbolTable symbols_;
-  std::unordered_set<std::string> taken_;
+  std::unordered_set<std::string> taken_;  // names of the SymbolTable, keywords, conditions
   std::unordered_map<std::uint16_t, std::string> names_;
   std::unordered_map<std::uint16_t, std::string> aliases_;
-  std::map<std::uint16_t, std::string> value_equates_;
+  std::vector<std::string> value_equates_;
   std::vector<std::string> alias_equates_;
+  std::size_t generated_serial_ = 0;
   std::size_t alias_serial_ = 1;
 };
 

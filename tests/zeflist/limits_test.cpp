@@ -8,6 +8,7 @@
 
 #include "compiler/labels.h"
 #include "compiler/records.h"
+#include "tests/support/run_program.h"
 #include "tests/zeflist/zeflist_helpers.h"
 
 namespace {
@@ -50,6 +51,19 @@ TEST(ZeflistLimits, LongestFileWithALabelAtItsEnd) {
   script += "PRINT \"" + std::string(rest, 'r') + "\"\nGOTO LAST\nLAST:\n";
   std::vector<std::uint8_t> bytes = expect_round_trip(script, "65535 bytes");
   EXPECT_EQ(bytes.size(), std::size_t{zef::kMaxScenarioLength});
+}
+
+// The benchmark's script at every limit at once: 3,999 labels and references,
+// 738 equates (so the SymbolTable has no room for an alias), nested blocks
+// around 47-operand assignments, 65,535 bytes. Its listing needs an equate
+// for nearly every value, and the short generated names let each assignment
+// fit on its line without aliases.
+TEST(ZeflistLimits, MaximalBenchmarkScript) {
+  std::string script = test_support::read_file(MAXIMAL_SCRIPT);
+  std::vector<std::uint8_t> bytes = expect_round_trip(script, "the maximal script");
+  EXPECT_EQ(bytes.size(), std::size_t{zef::kMaxScenarioLength});
+  zeflist_test::Listed listed = zeflist_test::list(bytes);
+  EXPECT_EQ(listed.listing.find("\nEQU _1 "), std::string::npos) << "an alias was needed";
 }
 
 }  // namespace
