@@ -67,6 +67,28 @@ inline constexpr std::array<Command, 25> kCommandTable{{
 }};
 // clang-format on
 
+// What the tables must hold for the parser to work on them: a keyword is
+// found by its first entry, so a second one would never be found; only an
+// operand list has a signature; ":=" sits at the assignment's record type.
+template <typename Table>
+constexpr bool keywords_are_unique(const Table& table) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (table[i].keyword == table[j].keyword) return false;
+    }
+  }
+  return true;
+}
+
+constexpr bool only_operand_lists_have_signatures() {
+  for (const Command& command : kCommandTable) {
+    if ((command.form == OperandForm::kOperandList) == command.signature.empty()) return false;
+  }
+  return true;
+}
+
+static_assert(keywords_are_unique(kCommandTable) && keywords_are_unique(kConditionTable));
+static_assert(only_operand_lists_have_signatures());
 static_assert(kCommandTable[kAssignmentType].form == OperandForm::kAssignment);
 static_assert(kCommandTable[kFirstTypeWithoutRecord - 1].keyword == "MENU" &&
               kCommandTable[kFirstTypeWithoutRecord].keyword == "EQU");
