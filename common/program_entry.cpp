@@ -32,16 +32,17 @@ bool open_closed_standard_descriptors() {
 
 int run_program(int argc, char** argv, ProgramCore core, const char* out_of_memory) {
   const bool output_was_closed = open_closed_standard_descriptors();
-  // The console is written through descriptor 1 directly, in large pieces.
-  std::ios::sync_with_stdio(false);
   std::ostream& console = std::cout;
-  if (output_was_closed) console.setstate(std::ios::badbit);
-
   int status = 1;
   try {
+    // The console is written through descriptor 1 directly, in large pieces.
+    std::ios::sync_with_stdio(false);
+    if (output_was_closed) console.setstate(std::ios::badbit);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     status = core(args, console);
   } catch (const std::bad_alloc&) {
+    // The core's objects are gone, its output left as it was; printing
+    // needs no new memory.
     console << out_of_memory << '\n';
     status = 1;
   }

@@ -157,10 +157,12 @@ bool ReplacedFile::open(const std::string& path) {
   {
     SignalsHeld held;
     for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-      const std::string name = temporary_name(target_, attempt);
+      // Everything that may allocate comes before the file exists: nothing
+      // may fail between its creation and its registration for removal.
+      std::string name = temporary_name(target_, attempt);
       fd_ = ::open(name.c_str(), kWriteFlags | O_EXCL, 0666);
       if (fd_ >= 0) {
-        temporary_ = name;
+        temporary_.swap(name);
         set_pending_removal(temporary_);
       } else if (errno != EEXIST) {
         break;

@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
 #include <stdexcept>
+
+extern char** environ;
 
 namespace hardening {
 
@@ -69,6 +73,116 @@ ChildRun run_child(const std::string& program, const std::vector<std::string>& a
   }
   run.peak_rss_kib = std::stol(peak_text);
   return run;
+}
+
+namespace {
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void start_with_setup(std::vector<char*>& argv, std::vector<char*>& env,
+                                   const std::string& working_dir, const ChildSetup& setup,
+                                   int output_fd) {
+  int null_fd = open("/dev/null", O_RDONLY);
+  int full_fd = open("/dev/full", O_WRONLY);
+  if (null_fd < 0 || full_fd < 0 || dup2(null_fd, 0) < 0) _exit(126);
+  switch (setup.console) {
+    case ChildSetup::Console::captured:
+      if (dup2(output_fd, 1) < 0) _exit(126);
+      break;
+    case ChildSetup::Console::full:
+      if (dup2(full_fd, 1) < 0) _exit(126);
+      break;
+    case ChildSetup::Console::closed:
+      close(1);
+      break;
+    case ChildSetup::Console::broken_pipe:
+      if (dup2(output_fd, 1) < 0) _exit(126);
+      break;
+    case ChildSetup::Console::file: {
+      const int file_fd = open(setup.console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (file_fd < 0 || dup2(file_fd, 1) < 0) _exit(126);
+      if (file_fd > 2) close(file_fd);
+      break;
+    }
+  }
+  if (setup.input_closed) close(0);
+  if (setup.error_closed) close(2);
+  if (null_fd > 2) close(null_fd);
+  if (full_fd > 2) close(full_fd);
+  if (output_fd > 2) close(output_fd);
+  signal(SIGPIPE, setup.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+  if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+  execve(argv[0], argv.data(), env.data());
+  _exit(127);
+}
+
+}  // namespace
+
+RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& working_dir, const ChildSetup& setup) {
+  std::vector<std::string> strings{program};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings = setup.environment;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
+  std::vector<char*> env;
+  for (std::string& s : env_strings) env.push_back(s.data());
+  env.push_back(nullptr);
+
+  // Close-on-exec, so that no other program started meanwhile holds it open.
+  int output[2];
+  if (pipe2(output, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (setup.console == ChildSetup::Console::broken_pipe) {
+    close(output[0]);
+    output[0] = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    close(output[0]);
+    start_with_setup(argv, env, working_dir, setup, output[1]);
+  }
+  close(output[1]);
+  output_fd_ = output[0];
+}
+
+RunningChild::~RunningChild() {
+  if (output_fd_ >= 0) close(output_fd_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+bool RunningChild::read_until(const std::string& text) {
+  char buffer[4096];
+  while (output_.find(text) == std::string::npos) {
+    const ssize_t n = read(output_fd_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+ChildRun RunningChild::wait() {
+  ChildRun run;
+  run.output = output_ + read_all(output_fd_);
+  output_fd_ = -1;
+  int status = 0;
+  if (waitpid(pid_, &status, 0) != pid_) throw std::runtime_error("waitpid failed");
+  pid_ = -1;
+  run.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (run.exit_status == 126 || run.exit_status == 127) {
+    throw std::runtime_error("could not start the program");
+  }
+  return run;
+}
+
+ChildRun run_with_setup(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& working_dir, const ChildSetup& setup) {
+  RunningChild child(program, args, working_dir, setup);
+  return child.wait();
 }
 
 }  // namespace hardening

@@ -28,4 +28,43 @@ struct ChildRun {
 ChildRun run_child(const std::string& program, const std::vector<std::string>& args,
                    const std::string& working_dir, std::optional<uid_t> as_user = std::nullopt);
 
+// How a program is started when its standard streams or environment matter.
+struct ChildSetup {
+  std::vector<std::string> environment;  // NAME=VALUE entries added to the test's own
+  // Standard output: read by the test; closed; /dev/full; a pipe nobody
+  // reads (its read end closed before the start); or the file console_file.
+  enum class Console { captured, closed, full, broken_pipe, file } console = Console::captured;
+  std::string console_file;
+  bool input_closed = false;  // standard input closed rather than /dev/null
+  bool error_closed = false;  // standard error closed
+  bool sigpipe_ignored = false;
+};
+
+// A program started directly (no peak measurement), whose output can be read
+// while it runs and which can be sent signals.
+class RunningChild {
+ public:
+  RunningChild(const std::string& program, const std::vector<std::string>& args,
+               const std::string& working_dir, const ChildSetup& setup = {});
+  ~RunningChild();
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Reads standard output until it holds `text` (true) or ends (false).
+  bool read_until(const std::string& text);
+  // Reads the rest of standard output and waits for the program's end. The
+  // status is the exit status, or 128 + the signal that ended it.
+  ChildRun wait();
+
+ private:
+  pid_t pid_ = -1;
+  int output_fd_ = -1;
+  std::string output_;
+};
+
+// Starts the program as RunningChild does and waits for its end.
+ChildRun run_with_setup(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& working_dir, const ChildSetup& setup);
+
 }  // namespace hardening

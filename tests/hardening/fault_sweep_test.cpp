@@ -1,0 +1,181 @@
+// Every single failing call, one run each: the fault-injection library makes
+// the Nth counted call of a run fail, for N = 1, 2, ... until a run makes
+// fewer calls than N. Each run must end in success with the right output, or
+// in exit status 1 with the folder exactly as before. Out of memory is swept
+// the same way, from the Nth allocation on.
+//
+// The sanitizers' runtimes must be the first library of a program, so the
+// sweep runs in the plain builds only.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/child_process.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using hardening::ChildRun;
+using hardening::ChildSetup;
+using hardening::run_with_setup;
+using test_support::hex;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+const std::string kHeader(26, 'H');
+
+struct Tool {
+  std::string name;
+  std::string binary;
+  std::string input;
+  std::string expected_output;
+  std::string success;  // ZEF's last line after a success; the voice tools print none
+  std::string out_of_memory;
+};
+
+const Tool kTools[] = {
+    {"ZEF", ZEF_BINARY, "L:\nPRINT \"HI\"\nGOTO L\n",
+     "\x04\x00\x07\x00\x48\x49\x00\x02\x00\x00\x00"s, "Compilation Successful", "Out of memory!"},
+    {"DEPAKT", DEPAKT_BINARY, kHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s,
+     kHeader + "\x01\x0A\x00\x00\xA6\x00\x80\x7E\x82\x8A\x93\x94\x93\x94\x00"s, "",
+     "Out of memory"},
+    {"ENPAKT", ENPAKT_BINARY, kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
+     kHeader + "\x01\x05\x00\x00\xA6\x01\x70\x47\x49\x00"s, "", "Out of memory"},
+};
+
+// No run of these tools on these inputs comes near this many calls.
+constexpr int kMostRuns = 2000;
+
+std::string listing(const std::string& folder) {
+  std::vector<std::string> lines;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat info {};
+    lstat(entry.path().c_str(), &info);
+    lines.push_back(entry.path().filename().string() + " " + std::to_string(info.st_mode) + " " +
+                    hex(read_file(entry.path().string())));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string last_line(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+struct Sweep {
+  const char* what;
+  const char* variable;  // FAULT_AT or FAULT_MALLOC
+  bool short_calls;
+  bool output_is_input;  // the output named is the input itself: every run must fail
+};
+
+// One run with the fault at `n`; gives whether the fault was reached.
+bool run_with_fault(const Tool& tool, const Sweep& sweep, int n) {
+  TempDir dir;
+  TempDir marks;
+  write_file(dir.file("in"), tool.input);
+  write_file(dir.file("out"), "an older output\n");
+  fs::permissions(dir.file("out"), fs::perms(0640));
+  const std::string before = listing(dir.path());
+  const std::string fired = marks.file("fired");
+
+  ChildSetup setup;
+  setup.environment = {"LD_PRELOAD="s + FAULT_LIBRARY, sweep.variable + "="s + std::to_string(n),
+                       "FAULT_FIRED=" + fired};
+  if (sweep.short_calls) setup.environment.push_back("FAULT_SHORT=1");
+  const std::string output = sweep.output_is_input ? "in" : "out";
+  const ChildRun run = run_with_setup(tool.binary, {"in", output}, dir.path(), setup);
+  const bool reached = fs::exists(fired);
+  const std::string what = tool.name + ", " + sweep.what + ", call " + std::to_string(n);
+
+  const std::string message = last_line(run.output);
+  if (run.exit_status == 0 && !sweep.output_is_input) {
+    // A fault the program could absorb (a short write it completed, a failed
+    // close of its input): the run is a whole success.
+    std::string expected = before;
+    expected.replace(
+        expected.find("out "), std::string::npos,
+        "out " + std::to_string(S_IFREG | 0640) + " " + hex(tool.expected_output) + "\n");
+    EXPECT_EQ(listing(dir.path()), expected) << what << "\n" << run.output;
+    if (!tool.success.empty()) {
+      EXPECT_EQ(message, tool.success) << what;
+    }
+  } else {
+    EXPECT_EQ(run.exit_status, 1) << what << "\n" << run.output;
+    EXPECT_EQ(listing(dir.path()), before) << what << "\n" << run.output;
+    // Never a success line as the last word of a failed run.
+    if (!tool.success.empty()) {
+      EXPECT_NE(message, tool.success) << what;
+    }
+    if (sweep.variable == "FAULT_MALLOC"s && reached && !message.empty()) {
+      EXPECT_TRUE(message == tool.out_of_memory || message.find("open") != std::string::npos)
+          << what << ": " << message;
+    }
+  }
+  if (!reached) {
+    EXPECT_EQ(run.exit_status, sweep.output_is_input ? 1 : 0) << what;
+  }
+  return reached;
+}
+
+TEST(FaultSweep, EveryFailingCallEndsInSuccessOrLeavesTheFolder) {
+#if defined(HARDENING_SANITIZED)
+  GTEST_SKIP() << "the fault-injection library cannot be preloaded with the sanitizers";
+#endif
+  const Sweep sweeps[] = {
+      {"failing call", "FAULT_AT", false, false},
+      {"short read or write", "FAULT_AT", true, false},
+      {"failing call, output named as the input", "FAULT_AT", false, true},
+      {"out of memory", "FAULT_MALLOC", false, false},
+  };
+  for (const Tool& tool : kTools) {
+    for (const Sweep& sweep : sweeps) {
+      int n = 1;
+      while (n < kMostRuns && run_with_fault(tool, sweep, n)) ++n;
+      EXPECT_LT(n, kMostRuns) << tool.name << ", " << sweep.what << ": the sweep never ended";
+      EXPECT_GT(n, 5) << tool.name << ", " << sweep.what << ": the library counted no calls";
+      testing::Test::RecordProperty(tool.name + " " + sweep.what + " runs", n);
+    }
+  }
+}
+
+// Once a read has reached the end of the input, the programs read no more:
+// on a terminal, a further read would wait for lines after the end.
+TEST(FaultSweep, NoReadAfterTheEndOfTheInput) {
+#if defined(HARDENING_SANITIZED)
+  GTEST_SKIP() << "the fault-injection library cannot be preloaded with the sanitizers";
+#endif
+  struct Case {
+    std::string binary;
+    std::string input;
+  };
+  const Case cases[] = {
+      {ZEF_BINARY, "PRINT \"HI\"\n"},
+      {ZEF_BINARY, "PRINT \"HI\""},
+      {ZEF_BINARY, "PRINT \"HI\"\r"},
+      {ZEF_BINARY, ""},
+      {DEPAKT_BINARY, kTools[1].input},
+      {DEPAKT_BINARY, kTools[1].input.substr(0, 33)},
+      {ENPAKT_BINARY, kTools[2].input.substr(0, 20)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    TempDir marks;
+    write_file(dir.file("in"), c.input);
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD="s + FAULT_LIBRARY, "FAULT_AFTER_END=" + marks.file("again")};
+    run_with_setup(c.binary, {"in", "out"}, dir.path(), setup);
+    EXPECT_FALSE(fs::exists(marks.file("again"))) << c.binary << " on " << hex(c.input);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,376 @@
+// The output of ZEF, DEPAKT and ENPAKT is replaced only when a run succeeds:
+// every kind of failure, a signal included, leaves the output's folder as it
+// was, byte for byte and mode for mode, with no temporary file left.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/child_process.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using hardening::ChildRun;
+using hardening::ChildSetup;
+using hardening::run_with_setup;
+using hardening::RunningChild;
+using test_support::hex;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
+
+const std::string kHeader(26, 'H');
+
+struct Tool {
+  std::string name;
+  std::string binary;
+  std::string input;            // a small valid input
+  std::string expected_output;  // what a run makes of it
+  std::string success;          // the last console line of a successful run, or ""
+  std::string refused_input;    // an input the tool refuses
+  std::string truncated_input;  // an input that ends too early, or ""
+};
+
+const Tool kZef{"ZEF",
+                ZEF_BINARY,
+                "L:\nPRINT \"HI\"\nGOTO L\n",
+                "\x04\x00\x07\x00\x48\x49\x00\x02\x00\x00\x00"s,
+                "Compilation Successful",
+                "PRINT \"HI\"\nBOGUS\n",
+                ""};
+const Tool kDepakt{"DEPAKT",
+                   DEPAKT_BINARY,
+                   kHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s,
+                   kHeader + "\x01\x0A\x00\x00\xA6\x00\x80\x7E\x82\x8A\x93\x94\x93\x94\x00"s,
+                   "",
+                   kHeader + "\x01\x06\x00\x00\xA6\x00\x80\xF7\x73\x08\x00"s,
+                   kHeader + "\x01\x06\x00\x00\xA6\x01\x80"s};
+const Tool kEnpakt{"ENPAKT",
+                   ENPAKT_BINARY,
+                   kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
+                   kHeader + "\x01\x05\x00\x00\xA6\x01\x70\x47\x49\x00"s,
+                   "",
+                   kHeader + "\x01\x08\x00\x00\xA6\x01\x80\x80\x82\x87\x8C\x8A\x00"s,
+                   kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s};
+const Tool* const kTools[] = {&kZef, &kDepakt, &kEnpakt};
+
+// 64-bit FNV-1a, to show a file's bytes in a listing.
+std::string fingerprint(const std::string& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+// A folder's entries, hidden ones included, one a line: name, kind and
+// mode, size, and a fingerprint of the bytes or the link's target.
+std::string listing(const std::string& folder) {
+  std::vector<std::string> lines;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat info {};
+    lstat(entry.path().c_str(), &info);
+    std::string line = entry.path().filename().string() + " " + std::to_string(info.st_mode) + " ";
+    if (S_ISLNK(info.st_mode)) {
+      line += "-> " + fs::read_symlink(entry.path()).string();
+    } else if (S_ISREG(info.st_mode)) {
+      line += std::to_string(info.st_size) + " " + fingerprint(read_file(entry.path().string()));
+    }
+    lines.push_back(line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+std::string last_line(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+// A folder with the tool's input "in" and an older output "out" of mode 0640.
+struct Folder {
+  TempDir dir;
+  Folder(const std::string& input, bool with_old_output = true) {
+    write_file(dir.file("in"), input);
+    if (with_old_output) {
+      write_file(dir.file("out"), "an older output\n");
+      fs::permissions(dir.file("out"), fs::perms(0640));
+    }
+  }
+  std::string path() const { return dir.path(); }
+};
+
+ChildSetup with_console(ChildSetup::Console console) {
+  ChildSetup setup;
+  setup.console = console;
+  return setup;
+}
+
+// Every failure class, with and without an older output: exit status 1, and
+// the folder exactly as before.
+TEST(SafeOutput, EveryFailureLeavesTheFolderAsItWas) {
+  struct Case {
+    const char* what;
+    std::string input;
+    ChildSetup setup;
+  };
+  ChildSetup sigpipe_ignored = with_console(ChildSetup::Console::broken_pipe);
+  sigpipe_ignored.sigpipe_ignored = true;
+  for (const Tool* tool : kTools) {
+    std::vector<Case> cases = {
+        {"refused input", tool->refused_input, {}},
+        {"console on /dev/full", tool->input, with_console(ChildSetup::Console::full)},
+        {"console closed", tool->input, with_console(ChildSetup::Console::closed)},
+        {"console a pipe nobody reads, SIGPIPE ignored", tool->input, sigpipe_ignored},
+    };
+    if (!tool->truncated_input.empty())
+      cases.push_back({"truncated input", tool->truncated_input, {}});
+    if (tool == &kZef) {
+      cases.push_back({"undefined label, found in pass two", "GOTO NOWHERE\n", {}});
+      cases.push_back({"IF without ENDIF", "IF ALTITUDE(1,2)\n", {}});
+    }
+    for (const Case& c : cases) {
+      for (const bool old_output : {true, false}) {
+        Folder folder(c.input, old_output);
+        const std::string before = listing(folder.path());
+        const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, folder.path(), c.setup);
+        const std::string what = tool->name + ", " + c.what + (old_output ? ", older output" : "");
+        EXPECT_EQ(run.exit_status, 1) << what << "\n" << run.output;
+        EXPECT_EQ(listing(folder.path()), before) << what;
+      }
+    }
+  }
+}
+
+// A broken console pipe with SIGPIPE at its default ends the program by the
+// signal, which removes the temporary file first.
+TEST(SafeOutput, BrokenConsolePipeEndsTheRunBySigpipe) {
+  for (const Tool* tool : kTools) {
+    Folder folder(tool->input);
+    const std::string before = listing(folder.path());
+    const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, folder.path(),
+                                        with_console(ChildSetup::Console::broken_pipe));
+    EXPECT_EQ(run.exit_status, 128 + SIGPIPE) << tool->name;
+    EXPECT_EQ(listing(folder.path()), before) << tool->name;
+  }
+}
+
+// The names given the wrong way round: the run fails and the user's source,
+// named as the output, keeps every byte.
+TEST(SafeOutput, SwappedNamesLeaveTheSource) {
+  struct Case {
+    const Tool* tool;
+    const Tool* maker;  // the tool that makes the "input" from the source
+  };
+  // ZEF's own output, DEPAKT's input made by ENPAKT and ENPAKT's by DEPAKT.
+  const Case cases[] = {{&kZef, &kZef}, {&kEnpakt, &kEnpakt}, {&kDepakt, &kDepakt}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    write_file(dir.file("source"), c.maker->input);
+    ASSERT_EQ(run_with_setup(c.maker->binary, {"source", "made"}, dir.path(), {}).exit_status, 0);
+    const std::string before = listing(dir.path());
+    const ChildRun run = run_with_setup(c.tool->binary, {"made", "source"}, dir.path(), {});
+    EXPECT_EQ(run.exit_status, 1) << c.tool->name << "\n" << run.output;
+    EXPECT_EQ(listing(dir.path()), before) << c.tool->name;
+    EXPECT_EQ(read_file(dir.file("source")), c.maker->input) << c.tool->name;
+  }
+}
+
+// The modes of the file that takes the name: an existing output's mode is
+// kept, a new one gets 0666 less the umask. Through a symbolic link, the
+// link stays and the file it names is replaced, in its own folder.
+TEST(SafeOutput, ModesAndSymbolicLinks) {
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    fs::create_directory(dir.file("elsewhere"));
+    write_file(dir.file("in"), tool->input);
+    write_file(dir.file("kept"), "old");
+    fs::permissions(dir.file("kept"), fs::perms(0604));
+    write_file(dir.file("elsewhere/target"), "old");
+    fs::permissions(dir.file("elsewhere/target"), fs::perms(0600));
+    fs::create_symlink("elsewhere/target", dir.file("link"));
+    fs::create_symlink("elsewhere/missing", dir.file("dangling"));
+
+    const mode_t previous_umask = umask(027);
+    for (const char* output : {"kept", "new", "link", "dangling"}) {
+      const ChildRun run = run_with_setup(tool->binary, {"in", output}, dir.path(), {});
+      EXPECT_EQ(run.exit_status, 0) << tool->name << " " << output << "\n" << run.output;
+    }
+    umask(previous_umask);
+
+    auto mode = [&](const std::string& name) {
+      return fs::symlink_status(dir.file(name)).permissions() & fs::perms::mask;
+    };
+    EXPECT_EQ(mode("kept"), fs::perms(0604)) << tool->name;
+    EXPECT_EQ(mode("new"), fs::perms(0640)) << tool->name;
+    EXPECT_EQ(mode("elsewhere/target"), fs::perms(0600)) << tool->name;
+    EXPECT_EQ(mode("elsewhere/missing"), fs::perms(0640)) << tool->name;
+    EXPECT_EQ(fs::read_symlink(dir.file("link")), "elsewhere/target") << tool->name;
+    EXPECT_EQ(fs::read_symlink(dir.file("dangling")), "elsewhere/missing") << tool->name;
+    for (const char* name : {"kept", "new", "elsewhere/target", "elsewhere/missing"}) {
+      EXPECT_EQ(hex(read_file(dir.file(name))), hex(tool->expected_output))
+          << tool->name << " " << name;
+    }
+    // Nothing but the files named: no temporary file in either folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 6)
+        << listing(dir.path());
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir.file("elsewhere")), fs::directory_iterator()), 2)
+        << listing(dir.file("elsewhere"));
+  }
+}
+
+// Writes `bytes` into a FIFO that a started program reads.
+class FifoWriter {
+ public:
+  explicit FifoWriter(const std::string& path) : fd_(open(path.c_str(), O_WRONLY | O_CLOEXEC)) {}
+  ~FifoWriter() { finish(); }
+  void write(const std::string& bytes) {
+    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void finish() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+bool has_entry(const std::string& folder, const std::string& prefix) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// True once the folder holds a file whose name starts with `prefix`; false
+// if none shows within a minute.
+bool wait_for_entry(const std::string& folder, const std::string& prefix) {
+  for (int i = 0; i < 60000 && !has_entry(folder, prefix); ++i) usleep(1000);
+  return has_entry(folder, prefix);
+}
+
+// Two runs writing one output at the same time, their inputs held open
+// half-read: each run finishes with one complete output of its own.
+TEST(SafeOutput, TwoConcurrentWritersLeaveOneCompleteOutput) {
+  TempDir dir;
+  mkfifo(dir.file("first").c_str(), 0600);
+  mkfifo(dir.file("second").c_str(), 0600);
+  const std::string first_script = "PRINT \"FIRST\"\nRETURN\n";
+  const std::string second_script = "PRINT \"SECOND RUN\"\nRESET\n";
+  write_file(dir.file("alone1.zef"), first_script);
+  write_file(dir.file("alone2.zef"), second_script);
+  ASSERT_EQ(run_with_setup(ZEF_BINARY, {"alone1.zef", "first.scn"}, dir.path(), {}).exit_status, 0);
+  ASSERT_EQ(run_with_setup(ZEF_BINARY, {"alone2.zef", "second.scn"}, dir.path(), {}).exit_status,
+            0);
+
+  RunningChild first(ZEF_BINARY, {"first", "out.scn"}, dir.path());
+  FifoWriter first_input(dir.file("first"));
+  RunningChild second(ZEF_BINARY, {"second", "out.scn"}, dir.path());
+  FifoWriter second_input(dir.file("second"));
+  first_input.write(first_script.substr(0, 10));
+  second_input.write(second_script.substr(0, 10));
+  // Both runs have their temporary file before either ends.
+  ASSERT_TRUE(wait_for_entry(dir.path(), ".out.scn." + std::to_string(first.pid())));
+  ASSERT_TRUE(wait_for_entry(dir.path(), ".out.scn." + std::to_string(second.pid())));
+
+  first_input.write(first_script.substr(10));
+  first_input.finish();
+  EXPECT_EQ(first.wait().exit_status, 0);
+  EXPECT_EQ(hex(read_file(dir.file("out.scn"))), hex(read_file(dir.file("first.scn"))));
+
+  second_input.write(second_script.substr(10));
+  second_input.finish();
+  EXPECT_EQ(second.wait().exit_status, 0);
+  EXPECT_EQ(hex(read_file(dir.file("out.scn"))), hex(read_file(dir.file("second.scn"))));
+  EXPECT_FALSE(has_entry(dir.path(), ".out.scn.")) << listing(dir.path());
+}
+
+// A signal while the input is still being read from a FIFO ends the program
+// by that signal and leaves the folder as it was.
+TEST(SafeOutput, SignalWhileReadingAFifo) {
+  for (const Tool* tool : {&kZef, &kEnpakt}) {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+      Folder folder("");
+      fs::remove(folder.dir.file("in"));
+      mkfifo(folder.dir.file("in").c_str(), 0600);
+      const std::string before = listing(folder.path());
+      RunningChild child(tool->binary, {"in", "out"}, folder.path());
+      FifoWriter input(folder.dir.file("in"));
+      input.write(tool->input.substr(0, tool->input.size() / 2));
+      ASSERT_TRUE(wait_for_entry(folder.path(), ".out.")) << tool->name;
+      kill(child.pid(), signal_number);
+      const ChildRun run = child.wait();
+      const std::string what = tool->name + " " + strsignal(signal_number);
+      EXPECT_EQ(run.exit_status, 128 + signal_number) << what;
+      EXPECT_EQ(listing(folder.path()), before) << what;
+    }
+  }
+}
+
+// Standard descriptors closed at start: a closed input or error changes
+// nothing; a closed output cannot show the run, which then fails and touches
+// no file, rather than the output landing on descriptor 1.
+TEST(SafeOutput, ClosedStandardDescriptors) {
+  for (const Tool* tool : kTools) {
+    Folder normal(tool->input);
+    const ChildRun expected = run_with_setup(tool->binary, {"in", "out"}, normal.path(), {});
+    ASSERT_EQ(expected.exit_status, 0);
+
+    ChildSetup input_and_error;
+    input_and_error.input_closed = true;
+    input_and_error.error_closed = true;
+    Folder quiet(tool->input);
+    const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, quiet.path(), input_and_error);
+    EXPECT_EQ(run.exit_status, 0) << tool->name;
+    EXPECT_EQ(run.output, expected.output) << tool->name;
+    EXPECT_EQ(hex(read_file(quiet.dir.file("out"))), hex(tool->expected_output)) << tool->name;
+
+    ChildSetup input_and_output = with_console(ChildSetup::Console::closed);
+    input_and_output.input_closed = true;
+    Folder closed(tool->input);
+    const std::string before = listing(closed.path());
+    EXPECT_EQ(
+        run_with_setup(tool->binary, {"in", "out"}, closed.path(), input_and_output).exit_status, 1)
+        << tool->name;
+    EXPECT_EQ(listing(closed.path()), before) << tool->name;
+  }
+}
+
+// An output that is the regular file the console writes is refused, under
+// any of its names.
+TEST(SafeOutput, OutputThatIsTheConsoleFileIsRefused) {
+  struct Message {
+    const Tool* tool;
+    const char* text;
+  };
+  const Message messages[] = {{&kZef, "Output and console are the same file!"},
+                              {&kDepakt, "Output and console must be different files"},
+                              {&kEnpakt, "Output and console must be different files"}};
+  for (const Message& m : messages) {
+    for (const char* output : {"/dev/stdout", "/proc/self/fd/1", "console"}) {
+      TempDir dir;
+      write_file(dir.file("in"), m.tool->input);
+      ChildSetup setup = with_console(ChildSetup::Console::file);
+      setup.console_file = dir.file("console");
+      const ChildRun run = run_with_setup(m.tool->binary, {"in", output}, dir.path(), setup);
+      EXPECT_EQ(run.exit_status, 1) << m.tool->name << " " << output;
+      EXPECT_EQ(last_line(read_file(dir.file("console"))), m.text) << m.tool->name << " " << output;
+    }
+  }
+}
+
+}  // namespace
