@@ -187,6 +187,11 @@ bool ReplacedFile::write(const void* data, std::size_t size) {
   return fd_ >= 0 && write_all(fd_, static_cast<const char*>(data), size);
 }
 
+bool ReplacedFile::write_at(std::uint64_t offset, const void* data, std::size_t size) {
+  return fd_ >= 0 && lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0 &&
+         write_all(fd_, static_cast<const char*>(data), size) && lseek(fd_, 0, SEEK_END) >= 0;
+}
+
 bool ReplacedFile::finish() {
   if (fd_ < 0) return false;
   // A rename can reach the disk before the data it names: make sure the data

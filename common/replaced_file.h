@@ -39,6 +39,10 @@ class ReplacedFile {
   // Appends all `size` bytes; false if any of them could not be written.
   bool write(const void* data, std::size_t size);
 
+  // Replaces `size` bytes already written, from `offset` on, and goes on
+  // appending after them; false if that failed (a pipe cannot do it).
+  bool write_at(std::uint64_t offset, const void* data, std::size_t size);
+
   // Makes sure every byte reached the disk and closes the file; false if
   // that failed. The output's name is not touched yet.
   bool finish();

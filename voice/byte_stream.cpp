@@ -67,6 +67,14 @@ void FileOutput::drain() {
   }
 }
 
+void FileOutput::overwrite(std::size_t offset, std::span<const std::uint8_t> bytes) {
+  drain();
+  if (failed_ || !file_.write_at(offset, bytes.data(), bytes.size())) {
+    failed_ = true;
+    common::fatal_error(kWriteFailed);
+  }
+}
+
 void FileOutput::close() {
   if (!open_) return;
   open_ = false;
@@ -84,6 +92,11 @@ void FileOutput::close() {
 
 void FileOutput::commit() {
   if (!file_.commit()) common::fatal_error(kWriteFailed);
+}
+
+void MemoryOutput::overwrite(std::size_t offset, std::span<const std::uint8_t> bytes) {
+  drain();
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 void MemoryOutput::drain() {

@@ -89,6 +89,11 @@ class ByteOutput {
   // was before the run.
   virtual void abandon() noexcept {}
 
+  // Replaces bytes already put, from `offset` on: a block length learnt only
+  // after the block's data. Throws common::FatalError if that fails, as it
+  // does on a pipe.
+  virtual void overwrite(std::size_t offset, std::span<const std::uint8_t> bytes) = 0;
+
  protected:
   // Hands the buffered bytes to the destination and empties the buffer.
   virtual void drain() = 0;
@@ -130,6 +135,7 @@ class FileOutput : public ByteOutput {
   void close() override;
   void commit() override;
   void abandon() noexcept override { file_.abandon(); }
+  void overwrite(std::size_t offset, std::span<const std::uint8_t> bytes) override;
 
  protected:
   void drain() override;
@@ -186,6 +192,7 @@ class MemoryOutput : public ByteOutput {
  public:
   MemoryOutput() { reset_buffer(); }
   void close() override { drain(); }
+  void overwrite(std::size_t offset, std::span<const std::uint8_t> bytes) override;
   // Every byte put so far, drained or not.
   std::vector<std::uint8_t> bytes() const;
 
