@@ -3,15 +3,19 @@
 // terminator, on memory streams.
 //
 // A refusal is an ordinary outcome. Beyond not crashing, every run must:
-//   - end with status 0 and no message, or status 1 and one message;
-//   - after a refusal, leave exactly the bytes written before it: the header
-//     (26 bytes) or the header and the type byte (27);
+//   - end with status 0 and no message or one notice of unconverted sound,
+//     or status 1 and one message;
+//   - after a refusal of the header or the block head, leave exactly the
+//     bytes written before it: the header (26 bytes) or the header and the
+//     type byte (27);
 //   - otherwise (complete, or input ending inside the block) write the header
-//     unchanged, a block head whose length follows from the input's by the
-//     tool's formula and equals the bytes that follow it up to the terminator,
-//     the rate byte unchanged, the tool's pack byte, and the terminator last;
+//     unchanged, a block head whose length equals the bytes that follow it up
+//     to the terminator and follows from the input's by the tool's formula
+//     (or exceeds it, when continuation blocks added to the sound), the rate
+//     byte unchanged, the tool's pack byte, and the terminator last;
 //   - give the same result when the input arrives in small chunks, so the
 //     bulk loops meet every kind of buffer boundary.
+// ENPAKT runs in both of its modes.
 //
 // A length field can claim up to 16 MiB of samples; the conversion would
 // then spend its time on bytes the input does not have. The target caps the
@@ -85,11 +89,11 @@ struct Result {
   bool operator==(const Result&) const = default;
 };
 
-Result convert(voice::ByteInput& input) {
+Result convert(voice::ByteInput& input, const voice::ConversionOptions& options) {
   voice::MemoryOutput output;
   std::ostringstream console;
   Result result;
-  result.status = voice::convert_voice_file(tool(), input, output, console);
+  result.status = voice::convert_voice_file(tool(), input, output, console, options);
   result.console = console.str();
   result.output = output.bytes();
   return result;
@@ -108,7 +112,13 @@ void check_written_file(const Bytes& input, const Bytes& output) {
   FUZZ_CHECK(kTarget, written == following,
              "block length " + std::to_string(written) + " but " + std::to_string(following) +
                  " bytes before the terminator");
-  FUZZ_CHECK(kTarget, written == new_length(length_field(input)),
+  // A continuation block right after the first block's data can add to it.
+  const std::int64_t after_block = voice::kSampleDataOffset + length_field(input) - 2;
+  const bool continued = after_block >= 0 && static_cast<std::size_t>(after_block) < input.size() &&
+                         input[static_cast<std::size_t>(after_block)] == voice::kContinuationBlock;
+  FUZZ_CHECK(kTarget,
+             continued ? written >= new_length(length_field(input))
+                       : written == new_length(length_field(input)),
              "block length " + std::to_string(written) + " from input length " +
                  std::to_string(length_field(input)));
   FUZZ_CHECK(kTarget, output[voice::kRateByteOffset] == input[voice::kRateByteOffset],
@@ -117,33 +127,53 @@ void check_written_file(const Bytes& input, const Bytes& output) {
   FUZZ_CHECK(kTarget, output.back() == voice::kTerminatorBlock, "no terminator at the end");
 }
 
-}  // namespace
+bool is_notice(const std::string& console) {
+  return console.ends_with(" after the first were not converted\n") ||
+         console == "1 sound block after the first was not converted\n";
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes input(data, data + size);
-  cap_block_length(input);
-
+void check_run(const Bytes& input, const voice::ConversionOptions& options, std::size_t chunk) {
   voice::MemoryInput whole(input);
-  const Result result = convert(whole);
+  const Result result = convert(whole, options);
   FUZZ_CHECK(kTarget, result.status == 0 || result.status == 1,
              "exit status " + std::to_string(result.status));
   FUZZ_CHECK(
-      kTarget, (result.status == 0) == result.console.empty(),
+      kTarget,
+      result.status == 0 ? result.console.empty() || is_notice(result.console)
+                         : !result.console.empty() && !is_notice(result.console),
       "status " + std::to_string(result.status) + " with console \"" + result.console + "\"");
 
   if (result.status == 0 || result.console == std::string(voice::kInputTruncated) + "\n") {
     check_written_file(input, result.output);
+  } else if (result.console == ".VOC block is too long!\n" ||
+             result.console == ".VOC block is too short!\n") {
+    // Refused at the block head, or once the sound's length is known.
+    FUZZ_CHECK(kTarget, result.output.size() >= 27,
+               std::to_string(result.output.size()) + " bytes left after a length refusal");
   } else {
-    const std::size_t expected = result.console.starts_with(voice::kNotSoundData) ? 26 : 27;
+    // Refused before any sample: the header, and the type byte if it was 1.
+    const bool at_type = result.console.starts_with(voice::kNotSoundData) ||
+                         result.console.starts_with(voice::kNotVocFile) ||
+                         result.console.starts_with("The sound is in a type 9 block");
+    const std::size_t expected = at_type ? 26 : 27;
     FUZZ_CHECK(
         kTarget, result.output.size() == expected,
         std::to_string(result.output.size()) + " bytes left after \"" + result.console + "\"");
   }
 
+  voice::ChunkedMemoryInput chunked(input, chunk);
+  FUZZ_CHECK(kTarget, convert(chunked, options) == result,
+             "input in chunks of " + std::to_string(chunk) + " gives another result");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Bytes input(data, data + size);
+  cap_block_length(input);
   // Chunk sizes 1..64, picked by the input itself so a run is repeatable.
   const std::size_t chunk = 1 + (size * 131 + (size ? data[size / 2] : 0)) % 64;
-  voice::ChunkedMemoryInput chunked(input, chunk);
-  FUZZ_CHECK(kTarget, convert(chunked) == result,
-             "input in chunks of " + std::to_string(chunk) + " gives another result");
+  check_run(input, {}, chunk);
+  if (kOutputPackByte == voice::kPack4BitAdpcm) check_run(input, {.open_loop = true}, chunk);
   return 0;
 }

@@ -1,13 +1,15 @@
 // The expansion run: the container steps around a loop over the decoder.
 //
-// The first data byte of the input block is a reference byte: it is read but
-// not decoded, and one byte stands in its place, so the decoder starts from
-// its own start state at the second data byte. A block of length L then holds
-// L - 3 code bytes, 2L - 6 codes, and the run writes 2L - 5 samples: the last
-// one comes from the high nibble of the byte after the block (the terminator,
-// the next block's type, or the end of the input, which reads as code 15).
-// The new length 2L - 2 counts the rate and pack bytes, the stand-in byte and
-// the samples.
+// The first data byte of the sound is a reference byte: it is read but not
+// decoded, and one byte stands in its place, so the decoder starts from its
+// own start state at the second data byte. A sound of D data bytes (a block
+// of length L = D + 2, with its continuation blocks) then holds D - 1 code
+// bytes, 2D - 2 codes, and the run writes 2D - 1 samples: the last one comes
+// from the high nibble of the byte after the sound (the terminator, the next
+// block's type, or the end of the input, which reads as code 15). The new
+// length 2D + 2 counts the rate and pack bytes, the stand-in byte and the
+// samples. The code reader's bit-by-bit reading with 4 bits a code is the
+// same as taking each byte's two nibbles, high first.
 #include "voice/depakt.h"
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 #include "common/fatal_error.h"
 #include "voice/adpcm.h"
 #include "voice/adpcm_runs.h"
-#include "voice/code_reader.h"
 #include "voice/voc_container.h"
 
 namespace voice {
@@ -35,36 +36,36 @@ constexpr const char* kNotPacked = ".VOC file is not packed!";
 constexpr const char* kNotTwoToOne = ".VOC file must be 2 to 1 compression!\n";
 constexpr const char* kBlockTooShort = ".VOC block is too short!";
 constexpr const char* kBlockTooLong = ".VOC block is too long!";
+constexpr const char* kNewSound =
+    "The sound is in a type 9 block (16-bit, stereo or another coding): DEPAKT expands only "
+    "4-bit ADPCM blocks";
 
 // Rate byte, pack byte and reference byte.
 constexpr std::int32_t kMinPackedBlockLength = 3;
-constexpr int kBitsPerCode = 4;
 
-// Decodes `count` code bytes from the input. With the code reader empty and 4
-// bits a code, reading the codes bit by bit is the same as taking each byte's
-// two nibbles. Gives true if the input ended first; each missing byte then
-// reads as 0xFF, two codes 15, as it would through the bit reader.
-bool decode_block_codes(ByteInput& input, ByteOutput& output, AdpcmState& state,
-                        std::int32_t count) {
-  static_assert(kBitsPerCode == 4);
-  std::uint8_t missing[256];
-  std::memset(missing, 0xFF, sizeof missing);
-  bool ended = false;
-  std::size_t left = static_cast<std::size_t>(count);
-  while (left > 0) {
-    std::span<const std::uint8_t> codes = ended ? std::span(missing) : input.peek();
-    if (codes.empty()) {
-      ended = true;
-      continue;
-    }
+// Decodes the code bytes of the sound, then a byte 0xFF (two codes 15, as
+// the code reader gives once the input has ended) for each code byte of the
+// first block that the input lacks.
+void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& output,
+                        AdpcmState& state) {
+  for (std::span<const std::uint8_t> codes = sound.peek(); !codes.empty(); codes = sound.peek()) {
     std::span<std::uint8_t> samples = output.room(2);
-    const std::size_t n = std::min({left, codes.size(), samples.size() / 2});
+    const std::size_t n = std::min(codes.size(), samples.size() / 2);
     decode_code_run(codes.data(), n, samples.data(), state);
-    if (!ended) input.skip(n);
+    sound.take(n);
     output.commit(2 * n);
-    left -= n;
   }
-  return ended;
+  std::uint8_t ended[256];
+  std::memset(ended, 0xFF, sizeof ended);
+  const std::int64_t missing = sound.missing_from_first_block() - (reference_present ? 0 : 1);
+  for (std::int64_t left = missing; left > 0;) {
+    std::span<std::uint8_t> samples = output.room(2);
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(
+        {left, sizeof missing, static_cast<std::int64_t>(samples.size() / 2)}));
+    decode_code_run(ended, n, samples.data(), state);
+    output.commit(2 * n);
+    left -= static_cast<std::int64_t>(n);
+  }
 }
 
 }  // namespace
@@ -72,7 +73,7 @@ bool decode_block_codes(ByteInput& input, ByteOutput& output, AdpcmState& state,
 ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
                                     const ConversionOptions&) {
   copy_voice_header(input, output);
-  read_block_type(input, output);
+  read_block_type(input, output, kNewSound);
   const BlockHead head = read_block_head(input);
   if (head.pack_byte == kPack8BitPcm) common::fatal_error(kNotPacked);
   if (head.pack_byte != kPack4BitAdpcm) common::fatal_error(kNotTwoToOne);
@@ -84,20 +85,30 @@ ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
   const std::int32_t new_length = (head.length - 2) * (head.pack_byte + 1) + 2;
   write_block_head(output, new_length, head.rate_byte, kPack8BitPcm);
 
-  const bool reference_missing = input.get() == kEndOfInput;
+  // The sound's data bytes: the first block's and its continuations', the
+  // reference byte first. Their count D gives the length 2D + 2.
+  SoundData sound(input, head.length - 2, kMaxPackedBlockLength - 2, kBlockTooLong);
+  const bool reference_present = !sound.peek().empty();
+  if (reference_present) sound.take(1);
   output.put(kReferenceStandIn);
 
   AdpcmState state;
-  const std::int32_t code_count = new_length - 3;
-  const bool codes_missing = decode_block_codes(input, output, state, code_count / 2);
-  // The odd last code: the high nibble of the first byte after the block.
-  // Its absence is no truncation: the block itself is complete.
-  CodeReader reader(input);
-  output.put(sample_from_predictor(adpcm_decode(state, reader.read_code(kBitsPerCode))));
-
+  decode_sound_codes(sound, reference_present, output, state);
+  // The odd last code: the high nibble of the first byte after the sound.
+  // Its absence is no truncation: the sound itself is complete.
+  const int byte_after = sound.byte_after();
+  const unsigned last_code =
+      static_cast<unsigned>(byte_after == kEndOfInput ? 0xFF : byte_after) >> 4;
+  output.put(sample_from_predictor(adpcm_decode(state, last_code)));
   write_terminator(output);
+
+  const std::int64_t data_bytes = sound.bytes_taken() + sound.missing_from_first_block();
+  const auto sound_length = static_cast<std::int32_t>(2 * data_bytes + 2);
+  if (sound_length != new_length) rewrite_block_length(output, sound_length);
+
   ConversionResult result;
-  result.truncated = reference_missing || codes_missing;
+  result.truncated = sound.missing_from_first_block() > 0;
+  result.notice = unconverted_sound_notice(sound.count_unconverted_sound_blocks());
   return result;
 }
 

@@ -1,10 +1,14 @@
 // The compression run: the container steps around a loop over the encoder.
 //
-// A block of length L holds L - 2 samples. The run writes K = (L - 2) / 2 code
-// bytes, each holding the codes of two samples in file order, the earlier one
-// in the high nibble; an odd last sample is neither read nor coded. The codes
-// start at the first data byte: no reference byte is written. The new length
-// K + 2 counts the rate and pack bytes and the code bytes.
+// A sound of S samples (a block of length L = S + 2, with its continuation
+// blocks) gives K = S / 2 code bytes; an odd last sample is not coded. The
+// new length K + 2 counts the rate and pack bytes and the code bytes.
+//
+// By default the codes are chosen closed-loop, for what DEPAKT will decode
+// (see ClosedLoopEncoder): the first byte is a reference byte that DEPAKT
+// skips. With --open-loop the classic codes are written: the codes of
+// samples 1 and 2 in the first byte, and so on, from the open-loop encoder
+// adpcm_encode.
 #include "voice/enpakt.h"
 
 #include <algorithm>
@@ -12,6 +16,7 @@
 #include "common/fatal_error.h"
 #include "voice/adpcm.h"
 #include "voice/adpcm_runs.h"
+#include "voice/closed_loop_encoder.h"
 #include "voice/voc_container.h"
 
 namespace voice {
@@ -29,49 +34,131 @@ constexpr const char* kUsage = "USAGE: ENPAKT FILE1.VOC FILE2.VOC";
 constexpr const char* kOpenLoopOption = "--open-loop";
 constexpr const char* kPacked = ".VOC file is packed!";
 constexpr const char* kBlockTooShort = ".VOC block is too short!";
+constexpr const char* kBlockTooLong = ".VOC block is too long!";
+constexpr const char* kNewSound =
+    "The sound is in a type 9 block (16-bit, stereo or another coding): convert it to 8-bit "
+    "mono first";
 
-// The encoder's input for a sample byte as read: 16 times the unsigned
-// sample, not recentred; a sample missing at the end of the input (-1)
-// becomes -16.
+// The most samples a sound may have: S / 2 + 2 <= 8,388,608.
+constexpr std::int64_t kMostSamples = 2 * (8'388'608 - 2) + 1;
+
+// The open-loop encoder's input for a sample byte as read: 16 times the
+// unsigned sample, not recentred; a sample missing at the end of the input
+// (-1) becomes -16.
 int scaled(int sample_byte) {
   return 16 * sample_byte;
 }
 
-// Writes `count` code bytes from 2 * `count` sample bytes. Gives true if the
-// input ended first.
-bool encode_block_samples(ByteInput& input, ByteOutput& output, AdpcmState& state,
-                          std::int32_t count) {
-  bool ended = false;
-  std::size_t left = static_cast<std::size_t>(count);
-  while (left > 0) {
-    std::span<const std::uint8_t> samples = input.peek();
-    std::span<std::uint8_t> codes = output.room(1);
-    if (samples.size() >= 2) {
-      const std::size_t n = std::min({left, samples.size() / 2, codes.size()});
-      encode_sample_run(samples.data(), n, codes.data(), state);
-      input.skip(2 * n);
-      output.commit(n);
-      left -= n;
-      continue;
+// The classic open-loop codes: pairs of samples in file order, from the
+// first one, two codes a byte. Gives the number of samples of the sound;
+// an odd last one is not coded. The first block's samples that the input
+// lacks are coded as -1.
+std::int64_t encode_open_loop(SoundData& sound, ByteOutput& output) {
+  AdpcmState state;
+  int held = kEndOfInput;  // the first sample of a pair split between runs
+  bool holding = false;
+  auto put_pair = [&](int first, int second) {
+    const unsigned high = adpcm_encode(state, scaled(first));
+    output.put(static_cast<std::uint8_t>(high << 4 | adpcm_encode(state, scaled(second))));
+  };
+  for (std::span<const std::uint8_t> samples = sound.peek(); !samples.empty();
+       samples = sound.peek()) {
+    std::size_t used = 0;
+    if (holding) {
+      put_pair(held, samples[0]);
+      holding = false;
+      used = 1;
     }
-    // A pair split across two buffer fills, or the end of the input.
-    const int first_byte = input.get();
-    const int second_byte = input.get();
-    ended = ended || first_byte == kEndOfInput || second_byte == kEndOfInput;
-    const unsigned first = adpcm_encode(state, scaled(first_byte));
-    const unsigned second = adpcm_encode(state, scaled(second_byte));
-    output.put(static_cast<std::uint8_t>(first << 4 | second));
-    --left;
+    std::span<std::uint8_t> codes = output.room(1);
+    const std::size_t pairs = std::min((samples.size() - used) / 2, codes.size());
+    encode_sample_run(samples.data() + used, pairs, codes.data(), state);
+    output.commit(pairs);
+    used += 2 * pairs;
+    if (samples.size() - used == 1) {
+      held = samples[used++];
+      holding = true;
+    }
+    sound.take(used);
   }
-  return ended;
+  const std::int64_t missing = sound.missing_from_first_block();
+  const std::int64_t total = sound.bytes_taken() + missing;
+  // The pairs still owed: the held sample and the missing ones (-1).
+  for (std::int64_t left = total / 2 * 2 - (sound.bytes_taken() - holding); left > 0; left -= 2) {
+    put_pair(holding ? held : kEndOfInput, kEndOfInput);
+    holding = false;
+  }
+  return total;
+}
+
+// The closed-loop codes (see ClosedLoopEncoder): the reference byte, then the
+// codes of the second to the last but one sample of an even count. Gives the
+// number of samples of the sound. The first block's samples that the input
+// lacks are coded as silence.
+std::int64_t encode_closed_loop(SoundData& sound, ByteOutput& output) {
+  constexpr std::size_t kRoomKept = ClosedLoopEncoder::kHistoryCodes / 2 + 1;
+  ClosedLoopEncoder encoder;
+  bool reference_written = false;
+  // The latest two samples are held back: the last of an even count is the
+  // terminator's, and the last of an odd count is not coded.
+  std::uint8_t held[2] = {0, 0};
+  std::size_t held_count = 0;
+  auto code = [&](const std::uint8_t* samples, std::size_t count) {
+    while (count > 0) {
+      std::span<std::uint8_t> bytes = output.room(kRoomKept + 1);
+      const std::size_t n = std::min(count, 2 * (bytes.size() - kRoomKept));
+      output.commit(encoder.encode(samples, n, bytes.data()));
+      samples += n;
+      count -= n;
+    }
+  };
+  auto take_sample = [&](std::uint8_t sample) {
+    if (!reference_written) {
+      output.put(sample);  // DEPAKT does not decode it
+      reference_written = true;
+      return;
+    }
+    if (held_count == 2) {
+      code(held, 1);
+      held[0] = held[1];
+      held_count = 1;
+    }
+    held[held_count++] = sample;
+  };
+
+  for (std::span<const std::uint8_t> samples = sound.peek(); !samples.empty();
+       samples = sound.peek()) {
+    std::size_t used = 0;
+    if (!reference_written || samples.size() < 2) {
+      take_sample(samples[0]);
+      used = 1;
+    } else {
+      code(held, held_count);
+      code(samples.data(), samples.size() - 2);
+      held[0] = samples[samples.size() - 2];
+      held[1] = samples[samples.size() - 1];
+      held_count = 2;
+      used = samples.size();
+    }
+    sound.take(used);
+  }
+  const std::int64_t total = sound.bytes_taken() + sound.missing_from_first_block();
+  for (std::int64_t left = sound.missing_from_first_block(); left > 0; --left) take_sample(128);
+  if (total < 2) return total;
+  // Of an odd count the last sample is dropped; the one before it is then
+  // the terminator's.
+  if (total % 2 == 1) --held_count;
+  if (held_count == 2) code(held, 1);
+  std::span<std::uint8_t> bytes = output.room(kRoomKept);
+  output.commit(encoder.finish(held[held_count - 1], bytes.data()));
+  return total;
 }
 
 }  // namespace
 
 ConversionResult compress_sound_block(ByteInput& input, ByteOutput& output,
-                                      const ConversionOptions&) {
+                                      const ConversionOptions& options) {
   copy_voice_header(input, output);
-  read_block_type(input, output);
+  read_block_type(input, output, kNewSound);
   const BlockHead head = read_block_head(input);
   if (head.pack_byte != kPack8BitPcm) common::fatal_error(kPacked);
   // With L = 0 the formula gives a length of 1, which no written block has.
@@ -80,11 +167,23 @@ ConversionResult compress_sound_block(ByteInput& input, ByteOutput& output,
   const std::int32_t new_length = (head.length - 2) / 2 + 2;
   write_block_head(output, new_length, head.rate_byte, kPack4BitAdpcm);
 
-  AdpcmState state;
-  ConversionResult result;
-  result.truncated = encode_block_samples(input, output, state, new_length - 2);
-
+  // The sound's samples: the first block's (L - 2 of them, none for L = 1)
+  // and its continuations'. S samples give S / 2 code bytes and the length
+  // S / 2 + 2, which DEPAKT takes up to kMaxPackedBlockLength.
+  SoundData sound(input, std::max(head.length - 2, 0), kMostSamples, kBlockTooLong);
+  const std::int64_t samples =
+      options.open_loop ? encode_open_loop(sound, output) : encode_closed_loop(sound, output);
+  // DEPAKT needs a code byte at least, its reference byte.
+  if (samples < 2) common::fatal_error(kBlockTooShort);
   write_terminator(output);
+
+  const auto sound_length = static_cast<std::int32_t>(samples / 2 + 2);
+  if (sound_length != new_length) rewrite_block_length(output, sound_length);
+
+  ConversionResult result;
+  // Only samples that were to be coded count: an odd last one is not.
+  result.truncated = sound.bytes_taken() < samples / 2 * 2;
+  result.notice = unconverted_sound_notice(sound.count_unconverted_sound_blocks());
   return result;
 }
 

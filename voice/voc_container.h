@@ -1,11 +1,10 @@
 // The .VOC file shape that both voice tools read and write.
 //
-// The tools understand one shape only: a 26-byte header, then at once one
-// sound data block, whose sample data they convert. All values are
-// little-endian.
+// A 26-byte header that begins with the signature "Creative Voice File",
+// then at once a sound data block. All values are little-endian.
 //
 //   offset  size   field
-//   0       26     header: copied unchanged, never interpreted
+//   0       26     header: checked for the signature, copied unchanged
 //   26      1      block type: 1 (sound data); anything else is refused
 //   27      3      length L: bytes in the block after this field (rate byte,
 //                  pack byte and sample data), unsigned 24-bit
@@ -13,17 +12,26 @@
 //   31      1      pack byte: 0 = 8-bit unsigned PCM, one sample a byte;
 //                  1 = 4-bit ADPCM, two codes a byte, high nibble first
 //   32      L - 2  sample data
-//   32+L-2  1      terminator block: the byte 0 (written, never looked for)
+//
+// Blocks that follow it each have a type byte and, except the terminator
+// (type 0), a 3-byte length of the bytes after it. Continuation blocks
+// (type 2) carry more sample data of the same sound, and the tools convert
+// them with the first block's data as one sound. Other sound (a new sound
+// block, silence, a repeat, an extended or a type-9 block) is not
+// converted, only counted; markers and text are ignored. The walk stops at a
+// terminator, and at a block that the input ends inside: such trailing bytes
+// are no failure.
 //
 // Each tool copies the header, reads and checks the block head, writes a new
-// head whose length counts exactly the bytes it then writes, converts the
-// samples and closes with the terminator. Nothing after the first block's
-// data reaches the output. Since the output is created before the input is
-// read, a refusal here leaves 26 bytes (bad block type) or 27 bytes (bad pack
-// byte or length) in the output.
+// head, converts the sound and closes with one terminator: the output holds
+// exactly one sound block. When continuation blocks added to the sound, the
+// new head's length is rewritten at the end so that it counts exactly the
+// bytes written.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string>
 
 #include "voice/byte_stream.h"
 
@@ -36,7 +44,10 @@ inline constexpr int kRateByteOffset = 30;
 inline constexpr int kPackByteOffset = 31;
 inline constexpr int kSampleDataOffset = 32;
 
+inline constexpr int kTerminatorType = 0;
 inline constexpr int kSoundDataBlock = 1;
+inline constexpr int kContinuationBlock = 2;
+inline constexpr int kNewSoundBlock = 9;  // any sample format, with its own head
 inline constexpr int kPack8BitPcm = 0;
 inline constexpr int kPack4BitAdpcm = 1;
 inline constexpr std::uint8_t kTerminatorBlock = 0;
@@ -44,8 +55,12 @@ inline constexpr std::uint8_t kTerminatorBlock = 0;
 // The largest value the 3-byte length field holds.
 inline constexpr std::int32_t kMaxBlockLength = 0xFFFFFF;
 
+inline constexpr const char kVocSignature[] = "Creative Voice File";
+
 inline constexpr const char* kNotSoundData =
     "Please use RARUV to remove every field but voice data";
+inline constexpr const char* kNotVocFile =
+    "Not a .VOC file: it does not begin with \"Creative Voice File\"";
 
 // The head of the input's first block, as read. The rate and pack bytes keep
 // the value the byte read gave: 0..255, or kEndOfInput.
@@ -55,13 +70,15 @@ struct BlockHead {
   int pack_byte = kEndOfInput;
 };
 
-// Copies the 26 header bytes. A byte missing at the end of the input is
-// written as 0xFF, the low 8 bits of the end-of-input value.
+// Copies the 26 header bytes, then refuses a header without the signature
+// through fatal_error. A byte missing at the end of the input is written as
+// 0xFF, the low 8 bits of the end-of-input value.
 void copy_voice_header(ByteInput& input, ByteOutput& output);
 
-// Reads the block type and writes it; anything but a sound data block
-// (the end of the input included) is refused through fatal_error.
-void read_block_type(ByteInput& input, ByteOutput& output);
+// Reads the block type and writes it; anything but a sound data block (the
+// end of the input included) is refused through fatal_error, a type-9 block
+// with `new_sound_message`.
+void read_block_type(ByteInput& input, ByteOutput& output, const char* new_sound_message);
 
 // Reads the length, the rate byte and the pack byte. Length bytes missing at
 // the end of the input count as 0.
@@ -70,6 +87,66 @@ BlockHead read_block_head(ByteInput& input);
 // Writes the low three bytes of `new_length`, the rate byte and the pack byte.
 void write_block_head(ByteOutput& output, std::int32_t new_length, int rate_byte, int pack_byte);
 
+// Rewrites the length field of the block head written by write_block_head.
+void rewrite_block_length(ByteOutput& output, std::int32_t new_length);
+
 void write_terminator(ByteOutput& output);
+
+// The sample data of one sound: the first block's, then that of each
+// continuation block after it, read in order straight from the input's
+// buffer. A continuation whose data would take the sound past `most_bytes`
+// is refused through fatal_error with `too_long_message`. The input ending
+// inside the first block's data is a truncation; inside a later block it
+// just ends the sound.
+class SoundData {
+ public:
+  SoundData(ByteInput& input, std::int32_t first_block_bytes, std::int64_t most_bytes,
+            const char* too_long_message)
+      : input_(input),
+        left_in_block_(first_block_bytes),
+        most_bytes_(most_bytes),
+        too_long_message_(too_long_message) {}
+
+  // The next bytes of the sound that are at hand; empty once it has ended.
+  // Take them with take().
+  std::span<const std::uint8_t> peek();
+  void take(std::size_t count) {
+    input_.skip(count);
+    left_in_block_ -= static_cast<std::int64_t>(count);
+    taken_ += static_cast<std::int64_t>(count);
+  }
+
+  // After the end: the bytes taken, and those of the first block that the
+  // input did not have.
+  std::int64_t bytes_taken() const { return taken_; }
+  std::int64_t missing_from_first_block() const { return first_block_missing_; }
+
+  // After the end: the first byte after the sound, as read (the type of the
+  // next block, or kEndOfInput).
+  int byte_after() const { return byte_after_; }
+
+  // After the end: walks the rest of the input and counts the blocks that
+  // hold sound and were not converted.
+  int count_unconverted_sound_blocks();
+
+ private:
+  // At the end of a block's data: reads the next block's head and gives
+  // true if it continues the sound.
+  bool enter_continuation();
+
+  ByteInput& input_;
+  std::int64_t left_in_block_;
+  std::int64_t most_bytes_;
+  const char* too_long_message_;
+  bool in_first_block_ = true;
+  bool ended_ = false;
+  bool stopped_at_block_ = false;  // the sound ended at the type byte of a whole block
+  std::int64_t taken_ = 0;
+  std::int64_t first_block_missing_ = 0;
+  int byte_after_ = kEndOfInput;
+};
+
+// The notice for sound that was not converted, or "" for none.
+std::string unconverted_sound_notice(int blocks);
 
 }  // namespace voice

@@ -32,7 +32,7 @@ void expect_bounded_memory(const ChildRun& run, const std::string& what) {
 }
 
 std::string voc(std::uint32_t length, int pack_byte, const std::string& data) {
-  std::string file(26, 'H');
+  std::string file = "Creative Voice File" + std::string(7, 'H');
   file += '\x01';
   for (int i = 0; i < 3; ++i) file += static_cast<char>(length >> (8 * i));
   file += '\xA6';

@@ -26,6 +26,8 @@ using test_support::write_file;
 
 constexpr uid_t kNobody = 65534;
 
+const std::string kVocHeader = "Creative Voice File" + std::string(7, 'H');
+
 struct Program {
   std::string name;
   std::string binary;
@@ -44,12 +46,10 @@ struct Program {
 const std::vector<Program> kPrograms = {
     {"ZEF", ZEF_BINARY, "PRINT \"HI\"\nRETURN\n", "Compilation Successful",
      "Cannot open input file!", "Cannot read input file!"},
-    {"DEPAKT", DEPAKT_BINARY,
-     std::string(26, 'H') + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s, "",
+    {"DEPAKT", DEPAKT_BINARY, kVocHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s, "",
      "Unable to open input file", "Unable to read input file"},
-    {"ENPAKT", ENPAKT_BINARY,
-     std::string(26, 'H') + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s, "",
-     "Unable to open input file", "Unable to read input file"},
+    {"ENPAKT", ENPAKT_BINARY, kVocHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
+     "", "Unable to open input file", "Unable to read input file"},
     {"ZEFLIST", ZEFLIST_BINARY, "\x09\x00\x04\x00"s, "", "Cannot open input file!",
      "Cannot read input file!", false},
 };

@@ -113,15 +113,26 @@ TEST(Depakt, TruncatedBlockIsWrittenInFullAndReported) {
 }
 
 // What ENPAKT writes from 2K samples comes back as 2K data bytes: the block
-// length is restored. The first code byte is DEPAKT's reference byte, so the
-// codes of the first two samples are not decoded, and code 0 decodes as
-// +step/8: silence drifts upward by 2 a sample at the first step.
-TEST(Depakt, SilenceCompressedByEnpaktComesBackDriftingUpward) {
+// length is restored. With the open-loop codes, the first code byte is
+// DEPAKT's reference byte, so the codes of the first two samples are not
+// decoded, and code 0 decodes as +step/8: silence drifts upward by 2 a sample
+// at the first step. The closed-loop codes hold it at 128.
+TEST(Depakt, SilenceCompressedByEnpaktComesBack) {
   const std::size_t samples = 400;
   Bytes silence(samples, 128);
   silence.push_back(0);
-  const voice_test::Run packed =
+  const voice_test::Run closed =
       voice_test::run_on(voice::enpakt_tool(), voice_test::voc(samples + 2, 0, silence));
+  ASSERT_EQ(closed.status, 0);
+  const voice_test::Run held = depakt(closed.output);
+  EXPECT_EQ(held.status, 0);
+  Bytes expected = expected_output({0x92, 1, 0, 0xA6, 0});
+  voice_test::append(expected, Bytes(samples, 128));
+  expected.push_back(0);
+  EXPECT_EQ(held.output, expected) << voice_test::hex(held.output);
+
+  const voice_test::Run packed = voice_test::run_on(
+      voice::enpakt_tool(), voice_test::voc(samples + 2, 0, silence), {.open_loop = true});
   ASSERT_EQ(packed.status, 0);
   const voice_test::Run run = depakt(packed.output);
   EXPECT_EQ(run.status, 0);

@@ -11,8 +11,9 @@ namespace {
 
 using voice_test::Bytes;
 
+// The classic open-loop codes, which the byte tests below pin.
 voice_test::Run enpakt(const Bytes& input) {
-  return voice_test::run_on(voice::enpakt_tool(), input);
+  return voice_test::run_on(voice::enpakt_tool(), input, {.open_loop = true});
 }
 
 Bytes output_with(const Bytes& block_head_codes_and_terminator) {
@@ -32,38 +33,61 @@ TEST(Enpakt, CompressesTheWorkedExample) {
     const char* what;
     std::int32_t length;
     Bytes after_samples;
+    const char* console = "";
   };
   const std::vector<Case> cases = {
       {"terminator follows", 8, {0}},
       {"seventh sample", 9, {0x99, 0}},
       {"seventh sample missing", 9, {}},
       {"no terminator", 8, {}},
-      {"another block follows", 8, {1, 4, 0, 0, 0xA6, 0, 1, 2, 0}},
+      {"another block follows",
+       8,
+       {1, 4, 0, 0, 0xA6, 0, 1, 2, 0},
+       "1 sound block after the first was not converted\n"},
   };
   for (const Case& c : cases) {
     Bytes data = kWorkedSamples;
     voice_test::append(data, c.after_samples);
     const voice_test::Run run = enpakt(voice_test::voc(c.length, 0, data));
     EXPECT_EQ(run.status, 0) << c.what;
-    EXPECT_EQ(run.console, "") << c.what;
+    EXPECT_EQ(run.console, c.console) << c.what;
     ASSERT_EQ(run.output.size(), 36u) << c.what;
     EXPECT_EQ(run.output, kWorkedOutput) << c.what << ": " << voice_test::hex(run.output);
   }
 }
 
-// (L - 2) / 2 + 2 truncating toward zero, so L of 1 to 3 give an empty block;
-// 33 + K bytes with K = new length - 2 code bytes.
+// (L - 2) / 2 + 2 truncating toward zero; 33 + K bytes with K = new length
+// - 2 code bytes, in both modes.
 TEST(Enpakt, OutputLengthsFollowTheBlockLength) {
   const std::vector<std::pair<std::int32_t, std::int32_t>> cases = {
-      {1, 2}, {2, 2}, {3, 2}, {4, 3}, {8, 5}, {9, 5}, {1002, 502}, {16'777'215, 8'388'608}};
-  for (auto [length, new_length] : cases) {
-    Bytes data(static_cast<std::size_t>(std::max(length - 2, 0)), 0x80);
-    data.push_back(0);
-    const voice_test::Run run = enpakt(voice_test::voc(length, 0, data));
-    EXPECT_EQ(run.status, 0) << "L = " << length;
-    EXPECT_EQ(voice_test::block_length(run.output), new_length) << "L = " << length;
-    ASSERT_EQ(run.output.size(), static_cast<std::size_t>(33 + new_length - 2)) << "L = " << length;
-    EXPECT_EQ(run.output.back(), 0) << "L = " << length;
+      {4, 3}, {5, 3}, {8, 5}, {9, 5}, {1002, 502}, {16'777'215, 8'388'608}};
+  for (bool open_loop : {true, false}) {
+    for (auto [length, new_length] : cases) {
+      SCOPED_TRACE("L = " + std::to_string(length) + (open_loop ? " open loop" : ""));
+      Bytes data(static_cast<std::size_t>(length - 2), 0x80);
+      data.push_back(0);
+      const voice_test::Run run = voice_test::run_on(
+          voice::enpakt_tool(), voice_test::voc(length, 0, data), {.open_loop = open_loop});
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(voice_test::block_length(run.output), new_length);
+      ASSERT_EQ(run.output.size(), static_cast<std::size_t>(33 + new_length - 2));
+      EXPECT_EQ(run.output.back(), 0);
+    }
+  }
+}
+
+// Fewer than two samples give no code byte, and DEPAKT needs one (its
+// reference byte): such a block is refused, so that every file ENPAKT writes
+// is one DEPAKT takes.
+TEST(Enpakt, BlockOfFewerThanTwoSamplesIsRefused) {
+  for (bool open_loop : {true, false}) {
+    for (std::int32_t length : {0, 1, 2, 3}) {
+      SCOPED_TRACE("L = " + std::to_string(length) + (open_loop ? " open loop" : ""));
+      const voice_test::Run run = voice_test::run_on(
+          voice::enpakt_tool(), voice_test::voc(length, 0, {0x80, 0}), {.open_loop = open_loop});
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.console, ".VOC block is too short!\n");
+    }
   }
 }
 
@@ -102,20 +126,34 @@ TEST(Enpakt, TruncatedBlockIsWrittenInFullAndReported) {
   }
 }
 
+// Both encoders, and the samples held back between buffer fills, must give
+// the same bytes however the input arrives; with continuation blocks too.
 TEST(Enpakt, SameOutputForEveryInputChunking) {
   std::mt19937 random(5);
   Bytes data(100'001);
   for (auto& byte : data) byte = static_cast<std::uint8_t>(random());
-  for (std::size_t cut : {data.size(), std::size_t{5001}}) {
-    const Bytes input = voice_test::voc(static_cast<std::int32_t>(data.size() + 2), 0,
-                                        Bytes(data.begin(), data.begin() + cut));
-    const voice_test::Run whole = enpakt(input);
-    for (std::size_t chunk : {1, 2, 3, 4097}) {
-      voice::ChunkedMemoryInput chunked(input, chunk);
-      const voice_test::Run run = voice_test::run_on(voice::enpakt_tool(), chunked);
-      EXPECT_EQ(run.status, whole.status) << "chunk " << chunk << " cut " << cut;
-      EXPECT_EQ(run.console, whole.console) << "chunk " << chunk << " cut " << cut;
-      EXPECT_TRUE(run.output == whole.output) << "chunk " << chunk << " cut " << cut;
+  Bytes continued = voice_test::voc(5003, 0, Bytes(data.begin(), data.begin() + 5001));
+  voice_test::append(continued, voice_test::block(2, Bytes(data.begin() + 5001, data.end())));
+  continued.push_back(0);
+  const std::vector<Bytes> inputs = {
+      voice_test::voc(static_cast<std::int32_t>(data.size() + 2), 0, data),
+      voice_test::voc(static_cast<std::int32_t>(data.size() + 2), 0,
+                      Bytes(data.begin(), data.begin() + 5001)),
+      continued};
+  for (bool open_loop : {true, false}) {
+    for (std::size_t n = 0; n < inputs.size(); ++n) {
+      const voice_test::Run whole =
+          voice_test::run_on(voice::enpakt_tool(), inputs[n], {.open_loop = open_loop});
+      for (std::size_t chunk : {1, 2, 3, 4097}) {
+        SCOPED_TRACE("input " + std::to_string(n) + " chunk " + std::to_string(chunk) +
+                     (open_loop ? " open loop" : ""));
+        voice::ChunkedMemoryInput chunked(inputs[n], chunk);
+        const voice_test::Run run =
+            voice_test::run_on(voice::enpakt_tool(), chunked, {.open_loop = open_loop});
+        EXPECT_EQ(run.status, whole.status);
+        EXPECT_EQ(run.console, whole.console);
+        EXPECT_TRUE(run.output == whole.output);
+      }
     }
   }
 }

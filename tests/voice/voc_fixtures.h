@@ -14,10 +14,12 @@ namespace voice_test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A header that is no valid .VOC header: the tools must copy it unchanged.
+// A header with the signature and nonsense after it: the tools must copy it
+// unchanged and interpret nothing but the signature.
 inline Bytes header() {
-  Bytes bytes;
-  for (int i = 0; i < 26; ++i) bytes.push_back(static_cast<std::uint8_t>(0x40 + i));
+  const std::string signature = "Creative Voice File";
+  Bytes bytes(signature.begin(), signature.end());
+  for (int i = 19; i < 26; ++i) bytes.push_back(static_cast<std::uint8_t>(0x40 + i));
   return bytes;
 }
 
@@ -54,19 +56,30 @@ struct Run {
   Bytes output;
 };
 
-inline Run run_on(const voice::VoiceTool& tool, voice::ByteInput& input) {
+inline Run run_on(const voice::VoiceTool& tool, voice::ByteInput& input,
+                  const voice::ConversionOptions& options = {}) {
   voice::MemoryOutput output;
   std::ostringstream console;
   Run run;
-  run.status = voice::convert_voice_file(tool, input, output, console);
+  run.status = voice::convert_voice_file(tool, input, output, console, options);
   run.console = console.str();
   run.output = output.bytes();
   return run;
 }
 
-inline Run run_on(const voice::VoiceTool& tool, const Bytes& input) {
+inline Run run_on(const voice::VoiceTool& tool, const Bytes& input,
+                  const voice::ConversionOptions& options = {}) {
   voice::MemoryInput memory(input);
-  return run_on(tool, memory);
+  return run_on(tool, memory, options);
+}
+
+// A block of another type: type byte, 3-byte length, contents.
+inline Bytes block(int type, const Bytes& contents) {
+  const auto length = static_cast<std::uint32_t>(contents.size());
+  Bytes bytes = {static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(length),
+                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length >> 16)};
+  append(bytes, contents);
+  return bytes;
 }
 
 }  // namespace voice_test

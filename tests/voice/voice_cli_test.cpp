@@ -56,8 +56,13 @@ const Tool kEnpakt = {
     banner("ENPAKT - .VOC file compression utility",
            "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM codes."),
     as_string(with_header({1, 8, 0, 0, 0xA6, 0, 0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A, 0x00})),
-    as_string(with_header({1, 5, 0, 0, 0xA6, 1, 0x70, 0x47, 0x49, 0x00})),
+    // The closed-loop codes: the reference byte, then codes for DEPAKT.
+    as_string(with_header({1, 5, 0, 0, 0xA6, 1, 0x80, 0x27, 0x75, 0x00})),
 };
+
+// The classic open-loop codes of the same samples.
+const std::string kEnpaktOpenLoopOutput =
+    as_string(with_header({1, 5, 0, 0, 0xA6, 1, 0x70, 0x47, 0x49, 0x00}));
 
 const std::vector<const Tool*> kTools = {&kDepakt, &kEnpakt};
 
@@ -87,7 +92,7 @@ TEST(VoiceCli, OpenLoopOptionGivesTheClassicCodes) {
   EXPECT_EQ(result.output, kEnpakt.banner);
   EXPECT_EQ(result.exit_status, 0);
   const std::string output = read_file(dir.file("out.voc"));
-  EXPECT_EQ(output, kEnpakt.expected_output) << hex(output);
+  EXPECT_EQ(output, kEnpaktOpenLoopOutput) << hex(output);
 }
 
 TEST(VoiceCli, WrongArgumentsPrintUsageAndTouchNoFile) {
@@ -167,7 +172,7 @@ TEST(VoiceCli, RefusalLeavesTheOutputAsItWas) {
   for (const Tool* tool : kTools) {
     for (const bool existed : {false, true}) {
       TempDir dir;
-      write_file(dir.file("in.voc"), tool->input.substr(0, 10));
+      write_file(dir.file("in.voc"), tool->input.substr(0, 26));
       if (existed) write_file(dir.file("out.voc"), "old");
       const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
       EXPECT_EQ(result.output,

@@ -1,0 +1,168 @@
+// The closed-loop encoder through ENPAKT, checked against what DEPAKT makes
+// of its codes: a slow exhaustive search over every code sequence of short
+// blocks, known answers, and the step and index tables pinned entry by entry.
+#include "voice/closed_loop_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "tests/voice/voc_fixtures.h"
+#include "voice/adpcm.h"
+#include "voice/depakt.h"
+#include "voice/enpakt.h"
+
+namespace {
+
+using voice_test::Bytes;
+
+// The samples DEPAKT writes for ENPAKT's output of `samples`.
+Bytes round_trip(const Bytes& samples, Bytes* codes = nullptr, bool open_loop = false) {
+  Bytes data = samples;
+  data.push_back(0);
+  const voice_test::Run packed = voice_test::run_on(
+      voice::enpakt_tool(), voice_test::voc(static_cast<std::int32_t>(samples.size() + 2), 0, data),
+      {.open_loop = open_loop});
+  EXPECT_EQ(packed.status, 0) << packed.console;
+  if (codes != nullptr) *codes = Bytes(packed.output.begin() + 32, packed.output.end() - 1);
+  const voice_test::Run expanded = voice_test::run_on(voice::depakt_tool(), packed.output);
+  EXPECT_EQ(expanded.status, 0) << expanded.console;
+  return Bytes(expanded.output.begin() + 32, expanded.output.end() - 1);
+}
+
+long squared_error(const Bytes& a, const Bytes& b) {
+  long sum = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += (a[i] - b[i]) * (a[i] - b[i]);
+  return sum;
+}
+
+// The least squared error any code bytes can give for six samples through
+// DEPAKT, found by trying all of them: DEPAKT writes 128 for the first
+// sample, decodes the codes of samples 2 to 5 from the second and third code
+// bytes, and the last sample from the terminator's code 0. Written from the
+// decoder's rules alone (no table of the library).
+long least_error_of_six(const Bytes& x) {
+  const int steps[49] = {16,  17,  19,  21,  23,  25,   28,   31,   34,   37,  41,  45,  50,
+                         55,  60,  66,  73,  80,  88,   97,   107,  118,  130, 143, 157, 173,
+                         190, 209, 230, 253, 279, 307,  337,  371,  408,  449, 494, 544, 598,
+                         658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+  const int changes[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+  long best = std::numeric_limits<long>::max();
+  for (unsigned codes = 0; codes < 65536; ++codes) {
+    int predictor = 0;
+    int index = 0;
+    long error = (128 - x[0]) * (128 - x[0]);
+    for (int n = 0; n < 5; ++n) {
+      const unsigned code = n < 4 ? codes >> (12 - 4 * n) & 15 : 0;
+      int difference = steps[index] * (2 * static_cast<int>(code & 7) + 1) / 8;
+      if (code & 8) difference = -difference;
+      predictor = std::min(std::max(predictor + difference, -2048), 2047);
+      index = std::min(std::max(index + changes[code & 7], 0), 48);
+      const int sample = (predictor >> 4) + 128;  // an arithmetic shift
+      error += (sample - x[n + 1]) * (sample - x[n + 1]);
+    }
+    best = std::min(best, error);
+  }
+  return best;
+}
+
+// The worked example's samples. The reference byte is the first sample; the
+// codes 2 7 7 5 bring DEPAKT (whose own decoder gives the samples here) to
+// 80 80 82 86 8C, and the terminator's code 0 to 8D. No codes do better than
+// an error of 4; the open-loop codes give 77.
+TEST(ClosedLoopEncoder, WorkedExampleKnownAnswer) {
+  const Bytes samples = {0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A};
+  Bytes codes;
+  const Bytes decoded = round_trip(samples, &codes);
+  EXPECT_EQ(voice_test::hex(codes), "80 27 75");
+  EXPECT_EQ(voice_test::hex(decoded), "80 80 82 86 8C 8D");
+  EXPECT_EQ(squared_error(decoded, samples), 10);
+  EXPECT_EQ(least_error_of_six(samples), 4);
+  EXPECT_EQ(squared_error(round_trip(samples, nullptr, true), samples), 77);
+}
+
+// On short blocks the search comes near the least error that any codes
+// give (the step to full scale is its worst: it does not try the largest
+// codes that would raise the step before the jump), and never above the
+// open-loop codes.
+TEST(ClosedLoopEncoder, ShortBlocksComeNearTheLeastPossibleError) {
+  const std::vector<Bytes> blocks = {
+      {128, 128, 128, 128, 128, 128},  // silence
+      {128, 140, 160, 180, 200, 220},  // a ramp
+      {128, 128, 255, 255, 255, 255},  // a step to full scale
+      {128, 100, 60, 40, 60, 100},     // a dip
+      {200, 130, 126, 131, 125, 129},  // a first sample DEPAKT cannot give
+  };
+  for (const Bytes& samples : blocks) {
+    SCOPED_TRACE(voice_test::hex(samples));
+    const long least = least_error_of_six(samples);
+    const long closed = squared_error(round_trip(samples), samples);
+    const long open = squared_error(round_trip(samples, nullptr, true), samples);
+    EXPECT_GE(closed, least);
+    EXPECT_LE(closed, least + least / 4 + 8);
+    EXPECT_LE(closed, open);
+  }
+}
+
+// DEPAKT skips the reference byte and starts from predictor 0 (level 128):
+// the closed-loop codes are chosen for that start, so a sound that starts
+// away from the mid level is reached within a few samples, and once the step
+// has shrunk back (one index a sample) it is held exactly.
+TEST(ClosedLoopEncoder, StartAwayFromMidLevelIsReachedAndHeld) {
+  Bytes samples(64, 40);
+  const Bytes decoded = round_trip(samples);
+  EXPECT_EQ(decoded[0], 128);
+  for (std::size_t i = 6; i < samples.size(); ++i) {
+    EXPECT_LE(std::abs(decoded[i] - 40), 5) << "sample " << i << ": " << voice_test::hex(decoded);
+  }
+  for (std::size_t i = 32; i + 1 < samples.size(); ++i) {
+    EXPECT_EQ(decoded[i], 40) << "sample " << i << ": " << voice_test::hex(decoded);
+  }
+}
+
+// The encoder's bytes are the same however the samples are split between
+// calls, down to one sample a call.
+TEST(ClosedLoopEncoder, SameCodesForEverySplitOfTheSamples) {
+  std::mt19937 random(9);
+  std::vector<std::uint8_t> samples(3001);
+  int level = 128;
+  for (auto& s : samples) {
+    level = std::clamp(level + static_cast<int>(random() % 41) - 20, 0, 255);
+    s = static_cast<std::uint8_t>(level);
+  }
+  auto encode = [&](std::size_t piece) {
+    voice::ClosedLoopEncoder encoder;
+    std::vector<std::uint8_t> bytes(samples.size() / 2 + 64);
+    std::size_t written = 0;
+    for (std::size_t i = 0; i + 1 < samples.size(); i += piece) {
+      const std::size_t n = std::min(piece, samples.size() - 1 - i);
+      written += encoder.encode(samples.data() + i, n, bytes.data() + written);
+    }
+    written += encoder.finish(samples.back(), bytes.data() + written);
+    bytes.resize(written);
+    return bytes;
+  };
+  const auto whole = encode(samples.size());
+  EXPECT_EQ(whole.size(), samples.size() / 2);  // 3000 codes, two a byte
+  for (std::size_t piece : {1, 2, 7, 16, 17}) EXPECT_TRUE(encode(piece) == whole) << piece;
+}
+
+// Every entry, as the published ADPCM tables give them: a change of any one
+// (41 to 42, 45 to 46 ...) changes what every tool writes.
+TEST(AdpcmTables, StepAndIndexTablesEntryByEntry) {
+  const std::vector<int> steps = {
+      16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,  73,
+      80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337, 371,
+      408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+  ASSERT_EQ(voice::kStepTable.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(voice::kStepTable[i], steps[i]) << i;
+  const std::vector<int> changes = {-1, -1, -1, -1, 2, 4, 6, 8};
+  for (unsigned code = 0; code < 16; ++code) {
+    EXPECT_EQ(voice::kIndexTable[code & 7], changes[code & 7]) << code;
+    EXPECT_EQ(voice::kCodeIndexTable[code], changes[code & 7]) << code;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "voice/closed_loop_encoder.h"
+
+#include <algorithm>
+
+namespace voice {
+
+namespace {
+
+constexpr int kStepCount = static_cast<int>(kStepTable.size());
+
+// What DEPAKT's decoder does with each code at each step index, by row +
+// code (row = 16 * step index), and 2^16 * 4 / step, with which the
+// quantiser estimates the magnitude nearest a remainder: the rebuilt
+// differences are about (2m + 1) * step / 8, so the magnitude is about
+// remainder * 4 / step, rounded down.
+struct DecoderSteps {
+  std::int16_t difference[kStepCount * 16];
+  std::uint16_t next_row[kStepCount * 16];
+  std::int32_t quarter_steps_per_unit[kStepCount];
+};
+
+constexpr DecoderSteps make_decoder_steps() {
+  DecoderSteps steps{};
+  for (int index = 0; index < kStepCount; ++index) {
+    for (unsigned code = 0; code < 16; ++code) {
+      steps.difference[16 * index + code] =
+          static_cast<std::int16_t>(decoded_difference(kStepTable[index], code));
+      steps.next_row[16 * index + code] =
+          static_cast<std::uint16_t>(16 * next_step_index(index, kCodeIndexTable[code]));
+    }
+    steps.quarter_steps_per_unit[index] = (4 << 16) / kStepTable[index];
+  }
+  return steps;
+}
+
+constexpr DecoderSteps kSteps = make_decoder_steps();
+
+// The codes in the order of their rebuilt differences, most negative first:
+// 15 (-7) .. 8 (-0), then 0 (+0) .. 7 (+7).
+constexpr std::uint8_t kCodeByRank[16] = {15, 14, 13, 12, 11, 10, 9, 8, 0, 1, 2, 3, 4, 5, 6, 7};
+
+// The cost of a survivor that must not be continued: far above any path's,
+// and still far from overflow after a sample's error is added.
+constexpr std::int32_t kDeadCost = 1 << 28;
+
+// A decoder state as one key, and back.
+constexpr std::uint32_t state_key(int predictor, unsigned row) {
+  return static_cast<std::uint32_t>(predictor + 2048) << 16 | row;
+}
+constexpr int predictor_of(std::uint32_t state) {
+  return static_cast<int>(state >> 16) - 2048;
+}
+constexpr unsigned row_of(std::uint32_t state) {
+  return state & 0xFFFF;
+}
+
+// The predictor after `code`, and DEPAKT's sample for it less the mid level:
+// predictor / 16 rounded toward minus infinity.
+inline int decoded_predictor(std::uint32_t state, unsigned code) {
+  const int predictor = predictor_of(state) + kSteps.difference[row_of(state) + code];
+  return std::clamp(predictor, -2048, 2047);
+}
+constexpr int level_of(int predictor) {
+  return predictor >> 4;
+}
+
+}  // namespace
+
+std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t count,
+                                      std::uint8_t* bytes) {
+  constexpr int kFinalShift = 4 * (kHistoryCodes - kFinalCodes);
+  constexpr std::uint64_t kYounger = (std::uint64_t{1} << kFinalShift) - 1;
+  constexpr int kOffers = kSurvivors * kCandidates;
+  // An offer's place in the order of offers: the cost above, the offer's
+  // number below, so that equal costs keep the earlier offer first and no
+  // two keys are equal.
+  constexpr std::uint64_t kNoOffer = ~std::uint64_t{0};
+  Survivors live = live_;
+  std::size_t written = 0;
+
+  for (std::size_t i = 0; i < count; ++i) {
+    const int wanted = samples[i] - 128;  // the sample as a level around 0
+    const int target = 16 * wanted + 8;   // the middle of the predictors giving it
+    std::uint32_t offer_state[kOffers];
+    std::uint64_t offer_history[kOffers];
+    std::uint64_t offer_key[kOffers];
+
+#pragma GCC unroll 8
+    for (int s = 0; s < kSurvivors; ++s) {
+      const std::uint32_t from = live.state[s];
+      const unsigned row = row_of(from);
+      // About the quantiser's code: the magnitude whose rebuilt difference
+      // is nearest the remainder, signed. The codes tried around it make up
+      // for the estimate.
+      const int difference = target - predictor_of(from);
+      const int negative = difference >> 31;
+      const int remainder = (difference ^ negative) - negative;
+      const int magnitude =
+          std::min((remainder * kSteps.quarter_steps_per_unit[row / 16]) >> 16, 7);
+      // The window of codes tried holds the estimate and, with an even
+      // number of codes, one more toward larger differences of its sign.
+      constexpr int kBelow = (kCandidates - 1) / 2;  // smaller magnitudes tried
+      const int rank =
+          negative ? 7 - magnitude + kBelow - (kCandidates - 1) : 8 + magnitude - kBelow;
+      const int first = std::clamp(rank, 0, 16 - kCandidates);
+#pragma GCC unroll 8
+      for (int k = 0; k < kCandidates; ++k) {
+        const int n = s * kCandidates + k;
+        const unsigned code = kCodeByRank[first + k];
+        const int predictor = decoded_predictor(from, code);
+        const int error = level_of(predictor) - wanted;
+        const std::uint64_t cost = static_cast<std::uint32_t>(live.cost[s] + error * error);
+        offer_key[n] = s < live.count ? cost << 8 | static_cast<unsigned>(n) : kNoOffer;
+        offer_state[n] = state_key(predictor, kSteps.next_row[row + code]);
+        offer_history[n] = live.history[s] << 4 | code;
+      }
+    }
+
+    // The kSurvivors lowest keys, in order, without a branch on the data.
+    std::uint64_t best[kSurvivors];
+    for (auto& key : best) key = kNoOffer;
+#pragma GCC unroll 16
+    for (int n = 0; n < kOffers; ++n) {
+      std::uint64_t key = offer_key[n];
+#pragma GCC unroll 8
+      for (int j = 0; j < kSurvivors; ++j) {
+        const std::uint64_t low = key < best[j] ? key : best[j];
+        key = key < best[j] ? best[j] : key;
+        best[j] = low;
+      }
+    }
+
+    // One survivor per decoder state: a later copy of a state is worse, and
+    // it is left to lose the next round.
+    live.count = 0;
+    for (int j = 0; j < kSurvivors; ++j) {
+      if (best[j] == kNoOffer) break;
+      const int n = static_cast<int>(best[j] & 0xFF);
+      live.state[j] = offer_state[n];
+      live.cost[j] =
+          std::min(static_cast<std::int32_t>((best[j] >> 8) - (best[0] >> 8)), kDeadCost);
+      live.history[j] = offer_history[n];
+      ++live.count;
+    }
+    for (int j = 1; j < live.count; ++j) {
+      for (int earlier = 0; earlier < j; ++earlier) {
+        if (live.state[j] == live.state[earlier]) live.cost[j] = kDeadCost;
+      }
+    }
+
+    if (++codes_held_ < kHistoryCodes) continue;
+    // The older half of the codes held becomes final: survivors that do
+    // not continue it are left to lose.
+    const std::uint64_t final_codes = live.history[0] >> kFinalShift;
+    for (int s = 0; s < live.count; ++s) {
+      if (live.history[s] >> kFinalShift != final_codes) live.cost[s] = kDeadCost;
+      live.history[s] &= kYounger;
+    }
+    codes_held_ -= kFinalCodes;
+    for (int k = kFinalCodes / 2 - 1; k >= 0; --k) {
+      bytes[written++] = static_cast<std::uint8_t>(final_codes >> (8 * k));
+    }
+  }
+  live_ = live;
+  return written;
+}
+
+std::size_t ClosedLoopEncoder::finish(int last_sample, std::uint8_t* bytes) {
+  // The terminator's code 0 decodes into the last sample: count its error.
+  int best = 0;
+  std::int32_t best_cost = 0;
+  for (int s = 0; s < live_.count; ++s) {
+    const int error = level_of(decoded_predictor(live_.state[s], 0)) - (last_sample - 128);
+    const std::int32_t cost = live_.cost[s] + error * error;
+    if (s == 0 || cost < best_cost) {
+      best = s;
+      best_cost = cost;
+    }
+  }
+  // The codes held, oldest first, two a byte; an odd last one with a low
+  // nibble 0.
+  std::size_t written = 0;
+  for (int k = codes_held_ - 1; k >= 0; k -= 2) {
+    const std::uint64_t history = live_.history[best];
+    const unsigned high = static_cast<unsigned>(history >> (4 * k)) & 15;
+    const unsigned low = k > 0 ? static_cast<unsigned>(history >> (4 * (k - 1))) & 15 : 0;
+    bytes[written++] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  *this = ClosedLoopEncoder();
+  return written;
+}
+
+}  // namespace voice
