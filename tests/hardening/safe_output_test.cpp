@@ -29,7 +29,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-const std::string kHeader(26, 'H');
+const std::string kHeader = "Creative Voice File" + std::string(7, 'H');
 
 struct Tool {
   std::string name;
@@ -58,7 +58,7 @@ const Tool kDepakt{"DEPAKT",
 const Tool kEnpakt{"ENPAKT",
                    ENPAKT_BINARY,
                    kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
-                   kHeader + "\x01\x05\x00\x00\xA6\x01\x70\x47\x49\x00"s,
+                   kHeader + "\x01\x05\x00\x00\xA6\x01\x80\x27\x75\x00"s,
                    "",
                    kHeader + "\x01\x08\x00\x00\xA6\x01\x80\x80\x82\x87\x8C\x8A\x00"s,
                    kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s};
