@@ -2,9 +2,9 @@
 //
 // Every error of the tools is fatal: the routine that detects it calls
 // fatal_error with the message, which unwinds to the program's entry point.
-// The entry point prints the message and a line feed on the console, flushes
-// and closes whatever it had opened (so bytes already written stay in the
-// output file) and returns exit status 1.
+// The entry point prints the message and a line feed on the console, closes
+// whatever it had opened, drops the output it was writing (the file under the
+// output's name stays as it was before the run) and returns exit status 1.
 #pragma once
 
 #include <stdexcept>

@@ -111,6 +111,11 @@ namespace {
   if (output_fd > 2) close(output_fd);
   signal(SIGPIPE, setup.sigpipe_ignored ? SIG_IGN : SIG_DFL);
   if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+  if (setup.as_user) {
+    if (setgroups(0, nullptr) != 0 || setgid(*setup.as_user) != 0 || setuid(*setup.as_user) != 0) {
+      _exit(126);
+    }
+  }
   execve(argv[0], argv.data(), env.data());
   _exit(127);
 }

@@ -38,6 +38,7 @@ struct ChildSetup {
   bool input_closed = false;  // standard input closed rather than /dev/null
   bool error_closed = false;  // standard error closed
   bool sigpipe_ignored = false;
+  std::optional<uid_t> as_user;  // give up root for this user (and its own group id)
 };
 
 // A program started directly (no peak measurement), whose output can be read

@@ -232,6 +232,33 @@ TEST(SafeOutput, ModesAndSymbolicLinks) {
   }
 }
 
+// A folder that takes no new file, holding an output that can be written:
+// the output is written in place. A new output there cannot be made at all.
+// Root may write anywhere, so the programs run as the user nobody.
+TEST(SafeOutput, UnwritableFolderWithAWritableOutputIsWrittenInPlace) {
+  constexpr uid_t kNobody = 65534;
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to start the programs as another user";
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0755));
+    write_file(dir.file("in"), tool->input);
+    write_file(dir.file("out"), "old");
+    fs::permissions(dir.file("out"), fs::perms(0666));
+    ChildSetup setup;
+    setup.as_user = kNobody;
+    const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, dir.path(), setup);
+    EXPECT_EQ(run.exit_status, 0) << tool->name << "\n" << run.output;
+    EXPECT_EQ(hex(read_file(dir.file("out"))), hex(tool->expected_output)) << tool->name;
+    EXPECT_EQ(fs::status(dir.file("out")).permissions(), fs::perms(0666)) << tool->name;
+
+    const ChildRun refused = run_with_setup(tool->binary, {"in", "new"}, dir.path(), setup);
+    EXPECT_EQ(refused.exit_status, 1) << tool->name;
+    EXPECT_NE(last_line(refused.output).find("open output file"), std::string::npos)
+        << tool->name << ": " << refused.output;
+    EXPECT_FALSE(fs::exists(dir.file("new"))) << tool->name;
+  }
+}
+
 // Writes `bytes` into a FIFO that a started program reads.
 class FifoWriter {
  public:
