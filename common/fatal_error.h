@@ -7,8 +7,10 @@
 // output's name stays as it was before the run) and returns exit status 1.
 #pragma once
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace common {
 
@@ -18,5 +20,9 @@ class FatalError : public std::runtime_error {
 };
 
 [[noreturn]] void fatal_error(const std::string& message);
+
+// What an entry point does with a failure: prints `message` and a line feed
+// on `console`, flushes it, and gives the exit status 1.
+int report_failure(std::ostream& console, std::string_view message);
 
 }  // namespace common

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <new>
 
+#include "common/fatal_error.h"
+
 namespace common {
 
 namespace {
@@ -43,8 +45,7 @@ int run_program(int argc, char** argv, ProgramCore core, const char* out_of_memo
   } catch (const std::bad_alloc&) {
     // The core's objects are gone, its output left as it was; printing
     // needs no new memory.
-    console << out_of_memory << '\n';
-    status = 1;
+    status = report_failure(console, out_of_memory);
   }
   console.flush();
   if (!console) status = 1;

@@ -1,12 +1,12 @@
 #include "voice/byte_stream.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 
 #include "common/fatal_error.h"
+#include "common/input_file.h"
 
 namespace voice {
 
@@ -22,16 +22,10 @@ FileInput::~FileInput() {
 }
 
 bool FileInput::open(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  // A folder opens for reading on this platform but yields no bytes.
-  const std::optional<common::FileIdentity> found = common::identify_open_file(fd_);
-  if (!found || found->directory) {
-    ::close(fd_);
-    fd_ = -1;
-    return false;
-  }
-  identity_ = *found;
+  const std::optional<common::InputDescriptor> input = common::open_input_descriptor(path);
+  if (!input) return false;
+  fd_ = input->descriptor;
+  identity_ = input->identity;
   return true;
 }
 

@@ -8,16 +8,6 @@
 
 namespace voice {
 
-namespace {
-
-int report(std::ostream& console, const std::string& message) {
-  console << message << '\n';
-  console.flush();
-  return 1;
-}
-
-}  // namespace
-
 int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& output,
                        std::ostream& console, const ConversionOptions& options) {
   std::optional<std::string> message;
@@ -52,7 +42,7 @@ int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& outp
     }
   }
   output.abandon();
-  return report(console, *message);
+  return common::report_failure(console, *message);
 }
 
 int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
@@ -64,27 +54,27 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
     options.open_loop = true;
     first_file = 1;
   }
-  if (args.size() - first_file != 2) return report(console, tool.usage);
+  if (args.size() - first_file != 2) return common::report_failure(console, tool.usage);
   const std::string& input_path = args[first_file];
   const std::string& output_path = args[first_file + 1];
 
   // Large buffers: kept off the stack.
   auto input = std::make_unique<FileInput>();
-  if (!input->open(input_path)) return report(console, kUnableToOpenInput);
+  if (!input->open(input_path)) return common::report_failure(console, kUnableToOpenInput);
   // The output must not be the input under another name or through a link,
   // nor the file that the console writes.
   switch (common::find_output_clash(input->identity(), output_path)) {
     case common::OutputClash::input:
-      return report(console, kSameFile);
+      return common::report_failure(console, kSameFile);
     case common::OutputClash::console:
-      return report(console, kConsoleFile);
+      return common::report_failure(console, kConsoleFile);
     case common::OutputClash::unknown:
-      return report(console, kUnableToOpenOutput);
+      return common::report_failure(console, kUnableToOpenOutput);
     case common::OutputClash::none:
       break;
   }
   auto output = std::make_unique<FileOutput>();
-  if (!output->open(output_path)) return report(console, kUnableToOpenOutput);
+  if (!output->open(output_path)) return common::report_failure(console, kUnableToOpenOutput);
   return convert_voice_file(tool, *input, *output, console, options);
 }
 

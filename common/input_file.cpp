@@ -1,0 +1,31 @@
+#include "common/input_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace common {
+
+std::optional<InputDescriptor> open_input_descriptor(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  const std::optional<FileIdentity> identity = identify_open_file(descriptor);
+  if (!identity || identity->directory) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
+  return InputDescriptor{descriptor, *identity};
+}
+
+FileHandle open_input_file(const std::string& path, FileIdentity* identity) {
+  const std::optional<InputDescriptor> input = open_input_descriptor(path);
+  if (!input) return nullptr;
+  FileHandle file(fdopen(input->descriptor, "rb"));
+  if (!file) {
+    ::close(input->descriptor);
+    return nullptr;
+  }
+  if (identity != nullptr) *identity = input->identity;
+  return file;
+}
+
+}  // namespace common
