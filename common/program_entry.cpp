@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -43,9 +44,16 @@ int run_program(int argc, char** argv, ProgramCore core, const char* out_of_memo
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     status = core(args, console);
   } catch (const std::bad_alloc&) {
-    // The core's objects are gone, its output left as it was; printing
+    // The core's objects are gone, its output left as it was. Printing
     // needs no new memory.
+    console.flush();
     status = report_failure(console, out_of_memory);
+    if (!console && !output_was_closed) {
+      // The stream itself could not be set up: the descriptor still can.
+      const bool written = write(STDOUT_FILENO, out_of_memory, std::strlen(out_of_memory)) >= 0 &&
+                           write(STDOUT_FILENO, "\n", 1) == 1;
+      static_cast<void>(written);
+    }
   }
   console.flush();
   if (!console) status = 1;

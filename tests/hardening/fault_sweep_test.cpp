@@ -116,7 +116,9 @@ bool run_with_fault(const Tool& tool, const Sweep& sweep, int n) {
     if (!tool.success.empty()) {
       EXPECT_NE(message, tool.success) << what;
     }
-    if (sweep.variable == "FAULT_MALLOC"s && reached && !message.empty()) {
+    // Out of memory is its one message (or, when a file's own buffer could
+    // not be had, that the file cannot be opened).
+    if (sweep.variable == "FAULT_MALLOC"s && reached) {
       EXPECT_TRUE(message == tool.out_of_memory || message.find("open") != std::string::npos)
           << what << ": " << message;
     }
