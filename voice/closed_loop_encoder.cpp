@@ -35,14 +35,6 @@ constexpr DecoderSteps make_decoder_steps() {
 
 constexpr DecoderSteps kSteps = make_decoder_steps();
 
-// The codes in the order of their rebuilt differences, most negative first:
-// 15 (-7) .. 8 (-0), then 0 (+0) .. 7 (+7).
-constexpr std::uint8_t kCodeByRank[16] = {15, 14, 13, 12, 11, 10, 9, 8, 0, 1, 2, 3, 4, 5, 6, 7};
-
-// The cost of a survivor that must not be continued: far above any path's,
-// and still far from overflow after a sample's error is added.
-constexpr std::int32_t kDeadCost = 1 << 28;
-
 // A decoder state as one key, and back.
 constexpr std::uint32_t state_key(int predictor, unsigned row) {
   return static_cast<std::uint32_t>(predictor + 2048) << 16 | row;
@@ -68,13 +60,10 @@ constexpr int level_of(int predictor) {
 
 std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t count,
                                       std::uint8_t* bytes) {
+  static_assert(kSurvivors == 4 && kCandidates == 2, "the selection below is for 8 offers");
+  constexpr int kOffers = kSurvivors * kCandidates;
   constexpr int kFinalShift = 4 * (kHistoryCodes - kFinalCodes);
   constexpr std::uint64_t kYounger = (std::uint64_t{1} << kFinalShift) - 1;
-  constexpr int kOffers = kSurvivors * kCandidates;
-  // An offer's place in the order of offers: the cost above, the offer's
-  // number below, so that equal costs keep the earlier offer first and no
-  // two keys are equal.
-  constexpr std::uint64_t kNoOffer = ~std::uint64_t{0};
   Survivors live = live_;
   std::size_t written = 0;
 
@@ -83,66 +72,66 @@ std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t c
     const int target = 16 * wanted + 8;   // the middle of the predictors giving it
     std::uint32_t offer_state[kOffers];
     std::uint64_t offer_history[kOffers];
-    std::uint64_t offer_key[kOffers];
+    // An offer's place in the order of offers: its cost above, its number
+    // below, so that equal costs keep the earlier offer first and no two
+    // keys are equal.
+    std::uint32_t key[kOffers];
 
-#pragma GCC unroll 8
+#pragma GCC unroll 4
     for (int s = 0; s < kSurvivors; ++s) {
       const std::uint32_t from = live.state[s];
       const unsigned row = row_of(from);
-      // About the quantiser's code: the magnitude whose rebuilt difference
-      // is nearest the remainder, signed. The codes tried around it make up
-      // for the estimate.
-      const int difference = target - predictor_of(from);
+      const int predictor = predictor_of(from);
+      // About the quantiser's magnitude, the one whose rebuilt difference is
+      // nearest the remainder: the two codes of the remainder's sign from
+      // it up (from 6 at the top) make up for the estimate.
+      const int difference = target - predictor;
       const int negative = difference >> 31;
       const int remainder = (difference ^ negative) - negative;
-      const int magnitude =
-          std::min((remainder * kSteps.quarter_steps_per_unit[row / 16]) >> 16, 7);
-      // The window of codes tried holds the estimate and, with an even
-      // number of codes, one more toward larger differences of its sign.
-      constexpr int kBelow = (kCandidates - 1) / 2;  // smaller magnitudes tried
-      const int rank =
-          negative ? 7 - magnitude + kBelow - (kCandidates - 1) : 8 + magnitude - kBelow;
-      const int first = std::clamp(rank, 0, 16 - kCandidates);
-#pragma GCC unroll 8
+      const int estimate = (remainder * kSteps.quarter_steps_per_unit[row / 16]) >> 16;
+      const int magnitude = estimate < 6 ? estimate : 6;
+#pragma GCC unroll 2
       for (int k = 0; k < kCandidates; ++k) {
         const int n = s * kCandidates + k;
-        const unsigned code = kCodeByRank[first + k];
-        const int predictor = decoded_predictor(from, code);
-        const int error = level_of(predictor) - wanted;
-        const std::uint64_t cost = static_cast<std::uint32_t>(live.cost[s] + error * error);
-        offer_key[n] = s < live.count ? cost << 8 | static_cast<unsigned>(n) : kNoOffer;
-        offer_state[n] = state_key(predictor, kSteps.next_row[row + code]);
+        const unsigned code =
+            static_cast<unsigned>(negative & 8) | static_cast<unsigned>(magnitude + k);
+        int next = predictor + kSteps.difference[row + code];
+        next = next < -2048 ? -2048 : next;
+        next = next > 2047 ? 2047 : next;
+        const int error = level_of(next) - wanted;
+        const auto cost = static_cast<std::uint32_t>(live.cost[s] + error * error);
+        key[n] = cost << 3 | static_cast<unsigned>(n);
+        offer_state[n] = state_key(next, kSteps.next_row[row + code]);
         offer_history[n] = live.history[s] << 4 | code;
       }
     }
 
-    // The kSurvivors lowest keys, in order, without a branch on the data.
-    std::uint64_t best[kSurvivors];
-    for (auto& key : best) key = kNoOffer;
-#pragma GCC unroll 16
-    for (int n = 0; n < kOffers; ++n) {
-      std::uint64_t key = offer_key[n];
-#pragma GCC unroll 8
-      for (int j = 0; j < kSurvivors; ++j) {
-        const std::uint64_t low = key < best[j] ? key : best[j];
-        key = key < best[j] ? best[j] : key;
-        best[j] = low;
-      }
+    // The kSurvivors lowest keys, in order, without a branch on the data: a
+    // sorting network for eight keys, less its last exchange among the
+    // higher four.
+    constexpr std::uint8_t kExchanges[][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5},
+                                              {2, 6}, {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7},
+                                              {2, 4}, {3, 5}, {1, 4}, {3, 6}, {1, 2}, {3, 4}};
+#pragma GCC unroll 18
+    for (const auto& pair : kExchanges) {
+      const std::uint32_t low = key[pair[0]] < key[pair[1]] ? key[pair[0]] : key[pair[1]];
+      const std::uint32_t high = key[pair[0]] < key[pair[1]] ? key[pair[1]] : key[pair[0]];
+      key[pair[0]] = low;
+      key[pair[1]] = high;
     }
 
-    // One survivor per decoder state: a later copy of a state is worse, and
-    // it is left to lose the next round.
-    live.count = 0;
+    // Costs relative to the best, so that they never grow without bound;
+    // a later copy of a decoder state is worse, and is left to lose.
+    const std::int32_t best_cost = static_cast<std::int32_t>(key[0] >> 3);
+#pragma GCC unroll 4
     for (int j = 0; j < kSurvivors; ++j) {
-      if (best[j] == kNoOffer) break;
-      const int n = static_cast<int>(best[j] & 0xFF);
+      const unsigned n = key[j] & 7;
       live.state[j] = offer_state[n];
-      live.cost[j] =
-          std::min(static_cast<std::int32_t>((best[j] >> 8) - (best[0] >> 8)), kDeadCost);
       live.history[j] = offer_history[n];
-      ++live.count;
+      const std::int32_t cost = static_cast<std::int32_t>(key[j] >> 3) - best_cost;
+      live.cost[j] = cost < kDeadCost ? cost : kDeadCost;
     }
-    for (int j = 1; j < live.count; ++j) {
+    for (int j = 1; j < kSurvivors; ++j) {
       for (int earlier = 0; earlier < j; ++earlier) {
         if (live.state[j] == live.state[earlier]) live.cost[j] = kDeadCost;
       }
@@ -152,7 +141,7 @@ std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t c
     // The older half of the codes held becomes final: survivors that do
     // not continue it are left to lose.
     const std::uint64_t final_codes = live.history[0] >> kFinalShift;
-    for (int s = 0; s < live.count; ++s) {
+    for (int s = 0; s < kSurvivors; ++s) {
       if (live.history[s] >> kFinalShift != final_codes) live.cost[s] = kDeadCost;
       live.history[s] &= kYounger;
     }
@@ -169,7 +158,7 @@ std::size_t ClosedLoopEncoder::finish(int last_sample, std::uint8_t* bytes) {
   // The terminator's code 0 decodes into the last sample: count its error.
   int best = 0;
   std::int32_t best_cost = 0;
-  for (int s = 0; s < live_.count; ++s) {
+  for (int s = 0; s < kSurvivors; ++s) {
     const int error = level_of(decoded_predictor(live_.state[s], 0)) - (last_sample - 128);
     const std::int32_t cost = live_.cost[s] + error * error;
     if (s == 0 || cost < best_cost) {

@@ -20,11 +20,11 @@
 // The search keeps the few best code sequences so far (survivors), each with
 // the decoder state it leads to and its summed squared error on the 8-bit
 // samples DEPAKT will write. Each survivor is extended by the code a plain
-// quantiser picks and its neighbours in the order of their rebuilt
-// differences; the best extensions with distinct decoder states survive. A
-// code is final once it lies a fixed number of samples back in the best
-// survivor's history; survivors that disagree with it are dropped, so every
-// survivor always continues the codes already written. Memory is constant.
+// quantiser picks and the next larger one of the same sign; the best
+// extensions with distinct decoder states survive. The older half of the
+// best survivor's history becomes final once the history is full; survivors
+// that disagree with it are dropped, so every survivor always continues the
+// codes already written. Memory is constant.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +37,7 @@ namespace voice {
 class ClosedLoopEncoder {
  public:
   // Survivors kept, and codes tried per survivor and sample.
-  static constexpr int kSurvivors = 2;
+  static constexpr int kSurvivors = 4;
   static constexpr int kCandidates = 2;
   // A survivor's history holds 16 codes in 64 bits. Once it is full, the
   // older 8 of the best survivor's become final and are written (4 bytes):
@@ -65,10 +65,15 @@ class ClosedLoopEncoder {
     std::uint32_t state[kSurvivors];
     std::int32_t cost[kSurvivors];
     std::uint64_t history[kSurvivors];  // the latest codes, newest in the low nibble
-    int count;
   };
 
-  Survivors live_ = {{2048u << 16}, {0}, {0}, 1};
+  // The cost of a survivor that must not be continued: far above any path's,
+  // and still far from overflow after a sample's error is added.
+  static constexpr std::int32_t kDeadCost = 1 << 28;
+
+  // At the start one survivor, at the decoder's start state (predictor 0,
+  // offset, and step index 0); the others lose to any path.
+  Survivors live_ = {{2048u << 16, 0, 0, 0}, {0, kDeadCost, kDeadCost, kDeadCost}, {0, 0, 0, 0}};
   int codes_held_ = 0;  // chosen codes not yet written (fewer than kHistoryCodes)
 };
 

@@ -1,9 +1,11 @@
 // Writes a .VOC file with one sound block of generated sound, for the bundled
 // example and the benchmark:
 //
-//   make_tone [--signal tone|speech|noise|codes] [--samples N] [--rate HZ] OUT.VOC
+//   make_tone [--signal tone|quiet|chirp|speech|noise|codes] [--samples N] [--rate HZ] OUT.VOC
 //
-// tone:   a 440 Hz sine, 8-bit unsigned PCM
+// tone:   a 440 Hz sine at three quarters of full scale, 8-bit unsigned PCM
+// quiet:  the same sine at a twentieth of full scale
+// chirp:  a sine at half scale sweeping from 100 Hz to 0.4 times the rate
 // speech: speech-like PCM: voiced syllables (a pitch pulse train through two
 //         formant resonators) with fricative noise and pauses between them
 // noise:  uniformly random PCM bytes
@@ -12,6 +14,7 @@
 // The defaults are a tone of 4000 samples at 8000 Hz. Output is deterministic
 // and is written in a stream, so any length the block allows takes constant
 // memory.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -26,7 +29,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "USAGE: make_tone [--signal tone|speech|noise|codes] [--samples N] [--rate HZ] OUT.VOC";
+    "USAGE: make_tone [--signal tone|quiet|chirp|speech|noise|codes] [--samples N] [--rate HZ] "
+    "OUT.VOC";
 
 // The standard 26-byte header: signature, end-of-text byte, offset of the
 // first block, format version 1.10 and its check word.
@@ -123,8 +127,8 @@ int run(int argc, char** argv) {
       common::fatal_error(kUsage);
     }
   }
-  const bool known =
-      signal == "tone" || signal == "speech" || signal == "noise" || signal == "codes";
+  const bool known = signal == "tone" || signal == "quiet" || signal == "chirp" ||
+                     signal == "speech" || signal == "noise" || signal == "codes";
   if (path.empty() || !known || samples < 0 || samples > voice::kMaxBlockLength - 2 ||
       rate < 3907 || rate > 1000000) {
     common::fatal_error(kUsage);
@@ -143,8 +147,16 @@ int run(int argc, char** argv) {
   Speech speech(static_cast<double>(rate));
   for (long n = 0; n < samples; ++n) {
     std::uint8_t byte = 0;
-    if (signal == "tone") {
-      byte = to_sample(0.75 * std::sin(2 * std::numbers::pi * 440.0 * n / rate));
+    const double t = static_cast<double>(n) / rate;
+    if (signal == "tone" || signal == "quiet") {
+      const double amplitude = signal == "tone" ? 0.75 : 0.05;
+      byte = to_sample(amplitude * std::sin(2 * std::numbers::pi * 440.0 * t));
+    } else if (signal == "chirp") {
+      // The phase of a linear sweep over the whole sound.
+      const double duration = static_cast<double>(std::max(samples, 1L)) / rate;
+      const double top = 0.4 * rate;
+      const double phase = 100.0 * t + (top - 100.0) * t * t / (2 * duration);
+      byte = to_sample(0.5 * std::sin(2 * std::numbers::pi * phase));
     } else if (signal == "speech") {
       byte = to_sample(speech.next());
     } else {
