@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -166,6 +167,16 @@ bool RunningChild::read_until(const std::string& text) {
     const ssize_t n = read(output_fd_, buffer, sizeof buffer);
     if (n <= 0) return false;
     output_.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool RunningChild::discard(std::size_t count) {
+  char buffer[65536];
+  while (count > 0) {
+    const ssize_t n = read(output_fd_, buffer, std::min(count, sizeof buffer));
+    if (n <= 0) return false;
+    count -= static_cast<std::size_t>(n);
   }
   return true;
 }

@@ -54,6 +54,9 @@ class RunningChild {
   pid_t pid() const { return pid_; }
   // Reads standard output until it holds `text` (true) or ends (false).
   bool read_until(const std::string& text);
+  // Reads `count` bytes of standard output and drops them; false if it ends
+  // first.
+  bool discard(std::size_t count);
   // Reads the rest of standard output and waits for the program's end. The
   // status is the exit status, or 128 + the signal that ended it.
   ChildRun wait();

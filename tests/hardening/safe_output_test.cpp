@@ -348,6 +348,31 @@ TEST(SafeOutput, SignalWhileReadingAFifo) {
   }
 }
 
+// A line without end, `ZEF /dev/zero out.scn`: its echo streams on in
+// constant memory until the run is interrupted, which leaves the folder as
+// it was.
+TEST(SafeOutput, EndlessLineRunsInConstantMemoryUntilInterrupted) {
+  Folder folder("");
+  const std::string before = listing(folder.path());
+  RunningChild child(ZEF_BINARY, {"/dev/zero", "out"}, folder.path());
+  ASSERT_TRUE(child.discard(256u << 20));
+  std::ifstream status("/proc/" + std::to_string(child.pid()) + "/status");
+  std::string line;
+  long peak_kib = -1;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmHWM:")) peak_kib = std::stol(line.substr(6));
+  }
+  kill(child.pid(), SIGINT);
+  const ChildRun run = child.wait();
+  EXPECT_EQ(run.exit_status, 128 + SIGINT);
+  EXPECT_EQ(listing(folder.path()), before);
+  ASSERT_GT(peak_kib, 0) << "no peak memory in /proc";
+  testing::Test::RecordProperty("endless_line_peak_rss_kib", std::to_string(peak_kib));
+#if !defined(HARDENING_SANITIZED)
+  EXPECT_LT(peak_kib, 64 * 1024) << "after 256 MiB of one line";
+#endif
+}
+
 // Standard descriptors closed at start: a closed input or error changes
 // nothing; a closed output cannot show the run, which then fails and touches
 // no file, rather than the output landing on descriptor 1.
