@@ -6,6 +6,7 @@
 
 #include "common/fatal_error.h"
 #include "common/file_identity.h"
+#include "compiler/compile_error.h"
 #include "compiler/compiler_state.h"
 #include "compiler/source_reader.h"
 #include "compiler/statements.h"
@@ -61,50 +62,72 @@ int compile_script(const std::vector<std::string>& args, std::ostream& console) 
   if (!scenario.open(scenario_path)) return fail(console, "Cannot open output file!");
 
   ByteSource script(script_file.get());
-  return compile_source(script, scenario, console);
+  return compile_source(script, scenario, console).status;
 }
 
-int compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console) {
-  SourceReader reader(script, console);
+CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console) {
+  SourceReader reader(script, &console);
+  CompileResult result;
+  ScriptLine line;
+  bool in_pass_one = true;
   try {
     CompilerState state;
     state.symbols.add_letter_variables();
+    state.labels.set_current_line(&line);
 
     // Pass one: every line, the last one even without a line feed.
-    std::string line;
     bool more = true;
     while (more) {
       more = reader.read_script_line(line);
-      parse_statement(line, state, scenario);
+      parse_statement(line.text, state, scenario);
     }
+    in_pass_one = false;
     reader.flush_echo();
     scenario.close();
 
     // Pass two: the label offsets, on the complete file.
     scenario.reopen_for_update();
-    state.labels.resolve_label_references(scenario, console);
+    state.labels.resolve_label_references(scenario);
     scenario.close();
 
-    if (state.if_blocks.depth() != 0) common::fatal_error("IF .. ENDIF mismatch");
+    if (state.if_blocks.depth() != 0) {
+      // The innermost block left open, where its IF stands.
+      LabelTable::Place place = state.labels.first_reference_of(state.if_blocks.innermost_label());
+      throw CompileError("IF .. ENDIF mismatch", {}, std::string(state.if_blocks.innermost_label()),
+                         place.column, place.line);
+    }
 
-    console << "Total length (bytes) : " << state.records.output_offset() << '\n'
-            << "Number of labels : " << state.labels.label_count() << '\n'
+    result.length = state.records.output_offset();
+    result.label_count = state.labels.label_count();
+    console << "Total length (bytes) : " << result.length << '\n'
+            << "Number of labels : " << result.label_count << '\n'
             << "Compilation Successful\n";
     // The file takes the output's name only after the whole run, the console
     // included, has worked.
     console.flush();
     if (!console) {
+      // The summary could not be printed: no message can be either.
       scenario.abandon();
-      return 1;
+      result.status = 1;
+      return result;
     }
     scenario.commit();
-    return 0;
+    return result;
   } catch (const common::FatalError& error) {
     reader.flush_echo();
     console << error.what() << '\n';
     console.flush();
     scenario.abandon();
-    return 1;
+    result.status = 1;
+    result.message = error.what();
+    if (in_pass_one) result.line = line.number;
+    if (const auto* located = dynamic_cast<const CompileError*>(&error)) {
+      result.name = located->name();
+      if (located->line() != 0) result.line = located->line();
+      result.column =
+          located->column() != 0 ? located->column() : line.column_of(located->culprit());
+    }
+    return result;
   }
 }
 

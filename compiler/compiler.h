@@ -2,11 +2,14 @@
 //
 // compile_script is the whole program but for argv: the argument check, the
 // files, both passes, the end checks and the summary. compile_source is the
-// core it runs, on a script and a scenario file given as objects, so tests
-// and fuzzers can compile in memory. Both print everything to `console` and
-// return the exit status: 0 after "Compilation Successful", 1 after a failure.
+// core it runs, on a script and a scenario file given as objects, so tests,
+// fuzzers and the other tools can compile in memory. Both print everything
+// to `console`; compile_source also returns what happened, so that no caller
+// has to read the console back.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,9 +19,27 @@
 
 namespace zef {
 
-// `args` are the command-line arguments after the program name.
+struct CompileResult {
+  int status = 0;  // the exit status: 0 after "Compilation Successful", 1 after a failure
+  // After a failure: the message as printed (the last line of the console),
+  // the script line it arose on (from 1; 0 when it concerns no line, as a
+  // failure to write the file after pass one), the column of that line as
+  // written (from 1; 0 when it concerns the whole line) and the name it is
+  // about, if any (the unknown variable or label, the first word that is no
+  // keyword, the label defined twice, the condition).
+  std::string message;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::string name;
+  // After a success: the summary's two figures.
+  std::uint32_t length = 0;
+  std::size_t label_count = 0;
+};
+
+// `args` are the command-line arguments after the program name. Returns the
+// exit status.
 int compile_script(const std::vector<std::string>& args, std::ostream& console);
 
-int compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console);
+CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console);
 
 }  // namespace zef

@@ -42,6 +42,9 @@ inline constexpr std::array<Condition, 28> kConditionTable{{
 }};
 // clang-format on
 
+// The index of the condition named `name`; kConditionTable.size() if none.
+std::size_t find_condition(std::string_view name);
+
 // More open blocks than this end the run.
 inline constexpr int kMaxIfDepth = 8;
 
@@ -52,8 +55,17 @@ class IfBlocks {
                   const SymbolTable& symbols);
   // ENDIF: defines the innermost open block's end label at the current offset.
   void compile_endif(OutputRecords& record, LabelTable& labels);
+  // Opens a block whose IF record begins at `output_offset`: the next serial
+  // names its end label, to which the record's end-label word refers. The
+  // last step of compile_if; a checker that goes on after an IF line in
+  // error opens the block without the record, so that its ENDIF still pairs.
+  void open_block(std::uint32_t output_offset, LabelTable& labels);
 
   int depth() const { return static_cast<int>(end_labels_.size()); }
+  // The end label of the innermost open block; empty when none is open.
+  std::string_view innermost_label() const {
+    return end_labels_.empty() ? std::string_view() : std::string_view(end_labels_.back());
+  }
 
  private:
   std::uint16_t serial_ = 0;

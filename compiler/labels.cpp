@@ -1,6 +1,6 @@
 #include "compiler/labels.h"
 
-#include "common/fatal_error.h"
+#include "compiler/compile_error.h"
 
 namespace zef {
 
@@ -9,6 +9,13 @@ namespace {
 // is at most 32: a blank, a control character or any byte 128..255.
 bool ends_label_name(char c) {
   return static_cast<signed char>(c) <= 32;
+}
+// The message for a label used and never defined: the name stands for %s.
+constexpr const char* kUnknownLabel = "Unknown label : %s ..Aborting!!!";
+
+std::string unknown_label_message(std::string_view name) {
+  std::string message = kUnknownLabel;
+  return message.replace(message.find("%s"), 2, name);
 }
 }  // namespace
 
@@ -50,7 +57,7 @@ void LabelTable::define_label(std::string_view name, std::uint32_t output_offset
   if (label == nullptr)
     label = &labels_[add_label(name)];
   else if (label->defined)
-    common::fatal_error("Duplicate Label");
+    compile_error("Duplicate Label", name, name);
   label->offset = output_offset;
   label->defined = true;
 }
@@ -58,18 +65,48 @@ void LabelTable::define_label(std::string_view name, std::uint32_t output_offset
 void LabelTable::add_label_reference(std::uint32_t position, std::string_view name,
                                      std::uint32_t output_offset) {
   std::uint16_t label = find_or_add_label(name);
-  fixups_.push_back(Fixup{output_offset + position, label});
+  Place source;
+  if (current_line_ != nullptr) {
+    source.line = current_line_->number;
+    source.column = current_line_->column_of(name);
+    if (source.column == 0 && !current_line_->text.empty())
+      source.column = current_line_->columns[0];
+  }
+  fixups_.push_back(Fixup{output_offset + position, label, source});
 }
 
-void LabelTable::resolve_label_references(ScenarioFile& file, std::ostream& console) const {
+void LabelTable::resolve_label_references(ScenarioFile& file) const {
   for (const Fixup& fixup : fixups_) {
     const Label& label = labels_[fixup.label];
     if (!label.defined) {
-      console << "Unknown label : " << *label.name << " ..";
-      common::fatal_error("Aborting!!!");
+      throw CompileError(unknown_label_message(*label.name), {}, *label.name, fixup.source.column,
+                         fixup.source.line);
     }
     file.write_word_at(fixup.place, static_cast<std::uint16_t>(label.offset));
   }
+}
+
+std::vector<LabelTable::Unresolved> LabelTable::unresolved_references() const {
+  std::vector<Unresolved> unresolved;
+  for (const Fixup& fixup : fixups_) {
+    const Label& label = labels_[fixup.label];
+    if (!label.defined) unresolved.push_back(Unresolved{*label.name, fixup.source});
+  }
+  return unresolved;
+}
+
+LabelTable::Place LabelTable::first_reference_of(std::string_view name) const {
+  auto found = index_.find(name);
+  if (found == index_.end()) return {};
+  for (const Fixup& fixup : fixups_) {
+    if (fixup.label == found->second) return fixup.source;
+  }
+  return {};
+}
+
+bool LabelTable::is_defined(std::string_view name) const {
+  const Label* label = find(name);
+  return label != nullptr && label->defined;
 }
 
 }  // namespace zef

@@ -11,13 +11,13 @@
 #pragma once
 
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "compiler/name_index.h"
 #include "compiler/scenario_file.h"
+#include "compiler/script_line.h"
 
 namespace zef {
 
@@ -27,6 +27,13 @@ inline constexpr std::size_t kMaxLabelReferences = 4000;
 
 class LabelTable {
  public:
+  // Where a label is used: a line of the script and the column of the name
+  // there (of the statement, for the end label of an IF).
+  struct Place {
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+  };
+
   // Room for every entry the limits allow, so the tables never grow by
   // copying (untouched room costs no memory).
   LabelTable();
@@ -42,8 +49,28 @@ class LabelTable {
   void add_label_reference(std::uint32_t position, std::string_view name,
                            std::uint32_t output_offset);
   // Pass two: patches every remembered place, in order of creation. The
-  // first reference to a label never defined ends the run.
-  void resolve_label_references(ScenarioFile& file, std::ostream& console) const;
+  // first reference to a label never defined ends the run with "Unknown
+  // label : NAME ..Aborting!!!", naming the place of that reference.
+  void resolve_label_references(ScenarioFile& file) const;
+
+  // The line being compiled, whose place every new reference records; it
+  // must outlive the table's use.
+  void set_current_line(const ScriptLine* line) { current_line_ = line; }
+  // Every reference whose label has no offset, in order of creation.
+  struct Unresolved {
+    std::string_view name;
+    Place place;
+  };
+  std::vector<Unresolved> unresolved_references() const;
+  // The place of the first reference to `name`; zeros when there is none.
+  Place first_reference_of(std::string_view name) const;
+  // Whether `name` has been given an offset.
+  bool is_defined(std::string_view name) const;
+  // Every label's name, in order of first mention.
+  template <typename Visit>
+  void for_each_name(Visit visit) const {
+    for (const Label& label : labels_) visit(std::string_view(*label.name));
+  }
 
   std::size_t label_count() const { return labels_.size(); }
   std::size_t reference_count() const { return fixups_.size(); }
@@ -57,6 +84,7 @@ class LabelTable {
   struct Fixup {
     std::uint32_t place;
     std::uint16_t label;
+    Place source;
   };
 
   std::uint16_t add_label(std::string_view name);
@@ -66,6 +94,7 @@ class LabelTable {
   std::vector<Label> labels_;
   NameIndex<std::uint16_t> index_;
   std::vector<Fixup> fixups_;
+  const ScriptLine* current_line_ = nullptr;
 };
 
 }  // namespace zef

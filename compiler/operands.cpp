@@ -1,10 +1,11 @@
 #include "compiler/operands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "common/fatal_error.h"
+#include "compiler/compile_error.h"
 #include "compiler/numbers.h"
 
 namespace zef {
@@ -24,15 +25,17 @@ void encode_variable(std::string_view text, OutputRecords& record, const SymbolT
     if (c == ',' || c == ')' || byte <= 32 || byte >= 128) break;
     name.push_back(to_upper(c));
   }
-  record.emit_word(symbols.find_symbol(name));
+  std::optional<std::uint16_t> value = symbols.lookup(name);
+  if (!value) compile_error("Unknown Variable", text.substr(0, name.size()), name);
+  record.emit_word(*value);
 }
 
 // S: everything between the next two double quotes.
 void encode_string(std::string_view text, OutputRecords& record) {
   std::size_t open = text.find('"');
-  if (open == std::string_view::npos) common::fatal_error("Bad string expected");
+  if (open == std::string_view::npos) compile_error("Bad string expected", text);
   std::size_t close = text.find('"', open + 1);
-  if (close == std::string_view::npos) common::fatal_error("Bad string expected");
+  if (close == std::string_view::npos) compile_error("Bad string expected", text.substr(open));
   for (std::size_t i = open + 1; i < close; ++i)
     record.emit_byte(static_cast<std::uint8_t>(text[i]));
   record.emit_byte(0);
@@ -58,18 +61,27 @@ void encode_key(std::string_view text, OutputRecords& record) {
   record.emit_word(result);
 }
 
+// The operand's own text: up to the comma or parenthesis that ends it.
+std::string_view operand_extent(std::string_view text) {
+  return text.substr(0, std::min(text.find_first_of(",)"), text.size()));
+}
+
+[[noreturn]] void bad_frequency(std::string_view text) {
+  compile_error("Bad frequency", operand_extent(text));
+}
+
 // R: v - 100 rounded to two decimals as DD.DD, the four digits packed as the
 // four hexadecimal digits of the word. A value with no such form is refused.
-void encode_frequency(double value, OutputRecords& record) {
+void encode_frequency(double value, std::string_view operand, OutputRecords& record) {
   double offset = value - 100.0;
-  if (!std::isfinite(offset) || offset < 0) common::fatal_error("Bad frequency");
+  if (!std::isfinite(offset) || offset < 0) bad_frequency(operand);
   std::array<char, 16> text{'0'};  // room for a leading zero, then DD.DD
   auto [end, error] = std::to_chars(text.data() + 1, text.data() + text.size(), offset,
                                     std::chars_format::fixed, 2);
   const char* start = text.data() + 1;
   if (error == std::errc() && end - start == 4) --start;  // below 10: the leading zero
   if (error != std::errc() || end - start != 5 || start[2] != '.') {
-    common::fatal_error("Bad frequency");
+    bad_frequency(operand);
   }
   auto digit = [&](int i) { return static_cast<std::uint16_t>(start[i] - '0'); };
   record.emit_word(
@@ -98,7 +110,7 @@ void encode_number(char letter, std::string_view text, OutputRecords& record) {
       record.emit_word(integer_part);
       break;
     case 'R':
-      encode_frequency(value, record);
+      encode_frequency(value, text, record);
       break;
     case 'X':
       record.emit_word(integer_part);

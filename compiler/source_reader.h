@@ -1,38 +1,39 @@
-// The source reader: turns the script's bytes into normalised lines.
+// The source reader: finds the script's lines, echoes them, and has each one
+// normalised (see LineNormaliser).
 //
 // Every byte read is echoed to the console unchanged, so the console shows the
-// script as written. The stored line is normalised: outside double quotes
-// letters are upper-cased and control characters become blanks; inside double
-// quotes control characters are dropped and everything else is kept as is.
-// The script is read as a DOS text file: a CR directly before an LF is
-// dropped, and a Ctrl-Z byte (26) ends the input.
+// script as written. The script is read as a DOS text file: a CR directly
+// before an LF is dropped, and a Ctrl-Z byte (26) ends the input.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "compiler/byte_source.h"
+#include "compiler/line_normaliser.h"
+#include "compiler/script_line.h"
 
 namespace zef {
 
 // The echo is handed to the console once this much of it has gathered.
 inline constexpr std::size_t kEchoBatch = 32 * 1024;
 
-// The longest line the compiler accepts, in stored characters.
-inline constexpr std::size_t kMaxLineLength = 255;
-
 class SourceReader {
  public:
-  SourceReader(ByteSource& script, std::ostream& console) : script_(script), console_(console) {}
+  // `console` receives the echo; with nullptr nothing is echoed.
+  SourceReader(ByteSource& script, std::ostream* console) : script_(script), console_(console) {}
 
-  // Reads the next line into `line` (normalised, leading blanks removed).
-  // Returns true when the line was ended by a line feed, false when the input
-  // ended. A last line without a line feed is still returned, and its echo is
-  // followed by a line feed so that whatever is printed next starts on a line
-  // of its own. A line of more than kMaxLineLength stored characters is echoed
-  // whole and then ends the run with "Line too long".
-  bool read_script_line(std::string& line);
+  // Reads the next line into `line`. Returns true when the line was ended by
+  // a line feed, false when the input ended. A last line without a line feed
+  // is still returned, and its echo is followed by a line feed so that
+  // whatever is printed next starts on a line of its own. A line of more than
+  // kMaxLineLength stored characters is echoed whole and then ends the run
+  // with "Line too long" (`line` then holds its first kMaxLineLength
+  // characters); a failed read ends it with "Cannot read input file!".
+  bool read_script_line(ScriptLine& line);
 
   // The echo is written to the console in batches; this writes what is left.
   // It must be called before anything else is printed: the echo of a line
@@ -40,13 +41,16 @@ class SourceReader {
   void flush_echo();
 
  private:
-  ByteSource& script_;
-  std::ostream& console_;
-  bool ended_ = false;
-  std::string echo_;
-};
+  // Finding the line: hands the bytes of the line, as delivered in text
+  // mode, to the echo, the kept copy and the normaliser.
+  void deliver(std::string_view bytes, ScriptLine& line);
 
-// Removes the leading blanks (character 32 only) of `text`.
-void trim_leading_blanks(std::string& text);
+  ByteSource& script_;
+  std::ostream* console_;
+  bool ended_ = false;
+  std::uint32_t line_count_ = 0;
+  std::string echo_;
+  LineNormaliser normaliser_;
+};
 
 }  // namespace zef

@@ -6,6 +6,7 @@
 
 #include "common/fatal_error.h"
 #include "compiler/assignment.h"
+#include "compiler/compile_error.h"
 #include "compiler/operands.h"
 #include "compiler/source_reader.h"
 
@@ -28,6 +29,8 @@ bool ends_first_word(char c) {
   return kFirstWordStops[static_cast<unsigned char>(c)];
 }
 
+}  // namespace
+
 std::optional<std::uint16_t> find_command(std::string_view word) {
   for (std::size_t type = 0; type < kCommandTable.size(); ++type) {
     if (kCommandTable[type].keyword == word) return static_cast<std::uint16_t>(type);
@@ -35,39 +38,60 @@ std::optional<std::uint16_t> find_command(std::string_view word) {
   return std::nullopt;
 }
 
-}  // namespace
+LineForm classify_line(std::string_view line) {
+  LineForm form;
+  if (line.empty()) return form;
+  if (line[0] == ';') {
+    form.kind = LineKind::kComment;
+    return form;
+  }
+  std::size_t n = 0;
+  while (n < line.size() && !ends_first_word(line[n])) ++n;
+  form.first_word = line.substr(0, n);
+  if (n < line.size() && line[n] == ':' && (n + 1 == line.size() || line[n + 1] != '=')) {
+    form.kind = LineKind::kLabel;  // name:   (the rest of the line is ignored)
+    form.operand_text = line.substr(n + 1);
+    return form;
+  }
+  std::string_view operand_text = line.substr(n);
+  operand_text.remove_prefix(std::min(operand_text.find_first_not_of(' '), operand_text.size()));
+  form.operand_text = operand_text;
+  if (operand_text.starts_with(":=")) {
+    // target := expression, whatever the first word is
+    form.kind = LineKind::kAssignment;
+    form.type = kAssignmentType;
+    return form;
+  }
+  std::optional<std::uint16_t> type = find_command(form.first_word);
+  form.kind = type ? LineKind::kStatement : LineKind::kNoStatement;
+  form.type = type.value_or(0);
+  return form;
+}
 
-void parse_statement(std::string& line, CompilerState& state, ScenarioFile& file) {
+void parse_statement(std::string_view line, CompilerState& state, ScenarioFile& file) {
   state.records.start_record();
-  if (!line.empty() && line[0] == ';') line.clear();  // comment
-
-  if (!line.empty()) {
-    std::size_t n = 0;
-    while (n < line.size() && !ends_first_word(line[n])) ++n;
-
-    if (n < line.size() && line[n] == ':' && (n + 1 == line.size() || line[n + 1] != '=')) {
-      // name:   (the rest of the line is ignored)
-      state.labels.define_label(std::string_view(line).substr(0, n), state.records.output_offset());
-    } else {
-      std::string_view operand_text = std::string_view(line).substr(n);
-      operand_text.remove_prefix(
-          std::min(operand_text.find_first_not_of(' '), operand_text.size()));
-      std::string_view first_word = std::string_view(line).substr(0, n);
-
-      std::optional<std::uint16_t> type = find_command(first_word);
-      if (operand_text.starts_with(":=")) {
-        // target := expression, whatever the first word is
-        compile_assignment(first_word, operand_text, state.records, state.symbols);
-        type = kAssignmentType;
-      }
-      if (!type) common::fatal_error("Syntax Error");
-
-      dispatch_command(*type, operand_text, state);
-      if (*type < kFirstTypeWithoutRecord) {
+  LineForm form = classify_line(line);
+  switch (form.kind) {
+    case LineKind::kEmpty:
+    case LineKind::kComment:
+      break;
+    case LineKind::kLabel:
+      state.labels.define_label(form.first_word, state.records.output_offset());
+      break;
+    case LineKind::kNoStatement:
+      // The first word, or what stands where it should be.
+      compile_error("Syntax Error", form.first_word.empty() ? line.substr(0, 1) : form.first_word,
+                    form.first_word);
+    case LineKind::kAssignment:
+      compile_assignment(form.first_word, form.operand_text, state.records, state.symbols);
+      [[fallthrough]];
+    case LineKind::kStatement:
+      dispatch_command(form.type, form.operand_text, state);
+      if (form.type < kFirstTypeWithoutRecord) {
         state.records.finish_record();
         state.records.write_record(file);
       }
-    }
+      break;
   }
   check_limits(state);
 }

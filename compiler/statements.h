@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,9 +94,43 @@ static_assert(kCommandTable[kAssignmentType].form == OperandForm::kAssignment);
 static_assert(kCommandTable[kFirstTypeWithoutRecord - 1].keyword == "MENU" &&
               kCommandTable[kFirstTypeWithoutRecord].keyword == "EQU");
 
+// What a normalised line is, decided in this order: empty; a comment (";"
+// first); a label definition (the first word directly followed by a colon
+// that is not followed by "="); an assignment (an operand text beginning
+// with ":=", whatever the first word is); a keyword statement; anything else
+// is no statement ("Syntax Error").
+enum class LineKind : std::uint8_t {
+  kEmpty,
+  kComment,
+  kLabel,
+  kAssignment,
+  kStatement,
+  kNoStatement,
+};
+
+struct LineForm {
+  LineKind kind = LineKind::kEmpty;
+  // The first word, which ends at a blank, any byte that read as a signed
+  // 8-bit number is at most 32, ':', '(' or '"'. For a label: its name.
+  std::string_view first_word;
+  // After the first word, leading blanks removed; for a label, everything
+  // after the colon (ignored).
+  std::string_view operand_text;
+  // The CommandTable position for a statement, kAssignmentType for an
+  // assignment.
+  std::uint16_t type = 0;
+};
+
+// All views of the result are into `line`.
+LineForm classify_line(std::string_view line);
+
+// The CommandTable position of `word`, if it is a keyword.
+std::optional<std::uint16_t> find_command(std::string_view word);
+
 // Compiles one normalised line (see SourceReader) and appends its record, if
-// any, to `file`. Every error ends the run through fatal_error.
-void parse_statement(std::string& line, CompilerState& state, ScenarioFile& file);
+// any, to `file`. Every error ends the run through fatal_error; a statement
+// that fails leaves the labels, symbols and IF blocks as they were.
+void parse_statement(std::string_view line, CompilerState& state, ScenarioFile& file);
 
 // Emits the record header for types below 22 and encodes the operands.
 void dispatch_command(std::uint16_t type, std::string_view operand_text, CompilerState& state);

@@ -2,6 +2,7 @@
 
 #include "common/fatal_error.h"
 #include "compiler/builtin_symbols.h"
+#include "compiler/compile_error.h"
 #include "compiler/numbers.h"
 
 namespace zef {
@@ -35,12 +36,17 @@ void SymbolTable::add_letter_variables() {
   }
 }
 
-std::optional<Equate> read_equate(std::string_view operand_text) {
+std::string_view equ_name(std::string_view operand_text) {
   std::size_t start = 0;
   while (start < operand_text.size() && is_c_space(operand_text[start])) ++start;
   std::size_t end = start;
   while (end < operand_text.size() && !is_c_space(operand_text[end])) ++end;
-  std::string_view name = operand_text.substr(start, end - start);
+  return operand_text.substr(start, end - start);
+}
+
+std::optional<Equate> read_equate(std::string_view operand_text) {
+  std::string_view name = equ_name(operand_text);
+  auto end = static_cast<std::size_t>(name.data() + name.size() - operand_text.data());
 
   // The value -1 stands for "no number", so a number whose low 16 bits are
   // 0xFFFF is refused like a missing one.
@@ -53,7 +59,7 @@ std::optional<Equate> read_equate(std::string_view operand_text) {
 // EQU name value
 void SymbolTable::compile_equ(std::string_view operand_text) {
   std::optional<Equate> equate = read_equate(operand_text);
-  if (!equate) common::fatal_error("Bad Equate");
+  if (!equate) compile_error("Bad Equate", operand_text, equ_name(operand_text));
   add_symbol(equate->name, equate->value);
 }
 

@@ -38,6 +38,9 @@ struct Equate {
 // the value keeps its low 16 bits. Nothing for a missing name or value, or a
 // value whose low 16 bits are 0xFFFF.
 std::optional<Equate> read_equate(std::string_view operand_text);
+// The name an EQU operand text gives: its first run of non-white characters
+// (a view into `operand_text`; the value's text follows it).
+std::string_view equ_name(std::string_view operand_text);
 
 class SymbolTable {
  public:
@@ -48,6 +51,11 @@ class SymbolTable {
   std::optional<std::uint16_t> lookup(std::string_view name) const;
   // The value of the first entry named `name`; "Unknown Variable" if none.
   std::uint16_t find_symbol(std::string_view name) const;
+  // Every name in the table once, in no particular order.
+  template <typename Visit>
+  void for_each_name(Visit visit) const {
+    for (const auto& entry : first_value_) visit(std::string_view(entry.first));
+  }
   // Appends an entry, even when the name is already in the table.
   void add_symbol(std::string_view name, std::uint16_t value);
   // Appends A..Z with the values 1040, 1042, ... 1090.

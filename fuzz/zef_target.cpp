@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto source = std::make_unique<zef::ByteSource>(script);
   zef::MemoryScenarioFile scenario;
   std::ostringstream console;
-  int status = zef::compile_source(*source, scenario, console);
+  int status = zef::compile_source(*source, scenario, console).status;
   const std::string text = console.str();
 
   FUZZ_CHECK(kTarget, status == 0 || status == 1, "exit status " + std::to_string(status));
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zef::ByteSource chunked(script, 1 + size % 7);
   zef::MemoryScenarioFile chunked_scenario;
   std::ostringstream chunked_console;
-  int chunked_status = zef::compile_source(chunked, chunked_scenario, chunked_console);
+  int chunked_status = zef::compile_source(chunked, chunked_scenario, chunked_console).status;
   FUZZ_CHECK(kTarget,
              chunked_status == status && chunked_console.str() == console.str() &&
                  chunked_scenario.bytes() == scenario.bytes(),

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto source = std::make_unique<zef::ByteSource>(script);
   zef::MemoryScenarioFile compiled;
   std::ostringstream console;
-  const int status = zef::compile_source(*source, compiled, console);
+  const int status = zef::compile_source(*source, compiled, console).status;
   FUZZ_CHECK(kTarget, status == 0, "the listing does not compile: " + console.str());
   FUZZ_CHECK(kTarget,
              std::vector<std::uint8_t>(scenario.begin(), scenario.end()) == compiled.bytes(),

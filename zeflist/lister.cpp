@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <sstream>
 
 #include "compiler/compiler.h"
 #include "compiler/records.h"
@@ -26,12 +25,15 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 void check_recompiles(const std::string& listing, std::span<const std::uint8_t> scenario) {
   zef::ByteSource source(listing);
   zef::MemoryScenarioFile compiled;
-  std::ostringstream console;
-  if (zef::compile_source(source, compiled, console) != 0) {
-    std::string output = console.str();
-    if (!output.empty() && output.back() == '\n') output.pop_back();
-    std::string last_line = output.substr(output.rfind('\n') + 1);
-    throw ListingError(ListStatus::kNotReproduced, "Listing does not compile: " + last_line);
+  // The echo of the listing is not wanted.
+  struct Discard : std::streambuf {
+    int overflow(int c) override { return c; }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+  } discard;
+  std::ostream no_console(&discard);
+  zef::CompileResult result = zef::compile_source(source, compiled, no_console);
+  if (result.status != 0) {
+    throw ListingError(ListStatus::kNotReproduced, "Listing does not compile: " + result.message);
   }
   const std::vector<std::uint8_t>& bytes = compiled.bytes();
   auto [mine, theirs] = std::mismatch(scenario.begin(), scenario.end(), bytes.begin(), bytes.end());

@@ -16,6 +16,7 @@ struct Compiled {
   std::string console;
   std::string bytes;
   int status = -1;
+  zef::CompileResult result;
 
   std::string hex() const { return test_support::hex(bytes); }
   // The last line the compiler printed, without its line feed.
@@ -31,7 +32,8 @@ inline Compiled compile(std::string_view script) {
   zef::MemoryScenarioFile scenario;
   std::ostringstream console;
   Compiled result;
-  result.status = zef::compile_source(source, scenario, console);
+  result.result = zef::compile_source(source, scenario, console);
+  result.status = result.result.status;
   result.console = console.str();
   result.bytes.assign(scenario.bytes().begin(), scenario.bytes().end());
   return result;

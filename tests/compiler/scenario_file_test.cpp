@@ -49,7 +49,7 @@ TEST(DiskScenarioFile, FailedRunLeavesTheOldFile) {
   {
     zef::DiskScenarioFile file;
     ASSERT_TRUE(file.open(path));
-    EXPECT_EQ(zef::compile_source(script, file, console), 1);
+    EXPECT_EQ(zef::compile_source(script, file, console).status, 1);
   }
   EXPECT_EQ(test_support::read_file(path), "old");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
@@ -87,7 +87,7 @@ TEST(Driver, FileFailureBetweenThePassesIsNoSuccess) {
   zef::ByteSource script(std::string_view("RETURN\n"));
   UnreopenableFile file;
   std::ostringstream console;
-  EXPECT_EQ(zef::compile_source(script, file, console), 1);
+  EXPECT_EQ(zef::compile_source(script, file, console).status, 1);
   EXPECT_EQ(console.str(), "RETURN\nCannot reopen output file!\n");
 }
 

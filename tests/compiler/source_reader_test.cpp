@@ -22,13 +22,13 @@ ReadBack read_all(const std::string& script) {
   std::rewind(file);
   zef::ByteSource source(file);
   std::ostringstream console;
-  zef::SourceReader reader(source, console);
+  zef::SourceReader reader(source, &console);
   ReadBack result;
-  std::string line;
+  zef::ScriptLine line;
   bool more = true;
   while (more) {
     more = reader.read_script_line(line);
-    result.lines.push_back(line);
+    result.lines.push_back(line.text);
   }
   reader.flush_echo();
   std::fclose(file);
@@ -87,12 +87,12 @@ TEST(SourceReader, ReadsAlikeInChunksOfAnySize) {
     zef::ByteSource whole(script);
     zef::MemoryScenarioFile whole_file;
     std::ostringstream whole_console;
-    int whole_status = zef::compile_source(whole, whole_file, whole_console);
+    int whole_status = zef::compile_source(whole, whole_file, whole_console).status;
     for (std::size_t chunk : {1, 2, 3, 5, 64}) {
       zef::ByteSource source(script, chunk);
       zef::MemoryScenarioFile file;
       std::ostringstream console;
-      EXPECT_EQ(zef::compile_source(source, file, console), whole_status);
+      EXPECT_EQ(zef::compile_source(source, file, console).status, whole_status);
       EXPECT_EQ(console.str(), whole_console.str()) << "chunk " << chunk;
       EXPECT_EQ(file.bytes(), whole_file.bytes()) << "chunk " << chunk;
     }

@@ -317,12 +317,12 @@ TEST(LanguageDoc, BuiltinVariableTableIsTheCompilersTable) {
   }
 }
 
-// The compiler's messages are the literals it hands to fatal_error (or prints
-// before opening any file) and the message constants of its sources. The
-// undefined-label message is printed in two pieces: "Unknown label : ", the
-// label's name and " ..", then the fatal "Aborting!!!".
+// The compiler's messages are the literals it hands to fatal_error or
+// compile_error (or prints before opening any file) and the message constants
+// of its sources. The undefined-label message has the label's name in it: the
+// sources write it as %s, the manual as NAME.
 TEST(LanguageDoc, MessageTableListsEveryCompilerMessage) {
-  const std::regex call(R"re((?:fatal_error|fail)\((?:console, )?"([^"]+)"\))re");
+  const std::regex call(R"re((?:fatal_error|compile_error|fail)\((?:console, )?"([^"]+)"[,)])re");
   const std::regex constant(R"re(constexpr const char\* k\w+ = "([^"]+)")re");
   std::set<std::string> in_sources;
   for (const auto& entry : std::filesystem::directory_iterator(ZEF_SOURCE_DIR "/compiler")) {
@@ -330,23 +330,23 @@ TEST(LanguageDoc, MessageTableListsEveryCompilerMessage) {
     std::string source = test_support::read_file(entry.path().string());
     for (const std::regex* pattern : {&call, &constant}) {
       for (std::sregex_iterator it(source.begin(), source.end(), *pattern), end; it != end; ++it) {
-        in_sources.insert((*it)[1]);
+        std::string message = (*it)[1];
+        if (std::size_t name = message.find("%s"); name != std::string::npos) {
+          message.replace(name, 2, "NAME");
+        }
+        in_sources.insert(message);
       }
     }
   }
   ASSERT_FALSE(in_sources.empty()) << "no messages found in the compiler's sources";
 
-  const std::string unknown_label = "Unknown label : NAME ..";
   std::set<std::string> documented;
   for (const Row& row : table("messages")) documented.insert(code(row.at(0)));
   for (const std::string& message : in_sources) {
-    EXPECT_TRUE(documented.count(message) || documented.count(unknown_label + message))
-        << "not in the manual's message table: " << message;
+    EXPECT_TRUE(documented.count(message)) << "not in the manual's message table: " << message;
   }
   for (const std::string& message : documented) {
-    std::string fatal_part =
-        message.starts_with(unknown_label) ? message.substr(unknown_label.size()) : message;
-    EXPECT_TRUE(in_sources.count(fatal_part)) << "the compiler has no such message: " << message;
+    EXPECT_TRUE(in_sources.count(message)) << "the compiler has no such message: " << message;
   }
 }
 

@@ -1,0 +1,9 @@
+#include "compiler/compile_error.h"
+
+namespace zef {
+
+void compile_error(const std::string& message, std::string_view culprit, std::string_view name) {
+  throw CompileError(message, culprit, std::string(name));
+}
+
+}  // namespace zef
