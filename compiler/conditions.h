@@ -61,7 +61,13 @@ class IfBlocks {
   // error opens the block without the record, so that its ENDIF still pairs.
   void open_block(std::uint32_t output_offset, LabelTable& labels);
 
+  // Closes the innermost block without defining its end label: a checker
+  // that goes on after an ENDIF in error, so that later ENDIFs still pair.
+  void close_block() { end_labels_.pop_back(); }
+
   int depth() const { return static_cast<int>(end_labels_.size()); }
+  // The end labels of the open blocks, innermost last.
+  const std::vector<std::string>& open_labels() const { return end_labels_; }
   // The end label of the innermost open block; empty when none is open.
   std::string_view innermost_label() const {
     return end_labels_.empty() ? std::string_view() : std::string_view(end_labels_.back());

@@ -42,10 +42,14 @@ std::uint16_t LabelTable::add_label(std::string_view name) {
   return index;
 }
 
-std::uint16_t LabelTable::find_or_add_label(std::string_view name) {
+std::string_view label_use_name(std::string_view text) {
   std::size_t end = 0;
-  while (end < name.size() && !ends_label_name(name[end])) ++end;
-  name = name.substr(0, end);
+  while (end < text.size() && !ends_label_name(text[end])) ++end;
+  return text.substr(0, end);
+}
+
+std::uint16_t LabelTable::find_or_add_label(std::string_view name) {
+  name = label_use_name(name);
   auto found = index_.find(name);
   if (found != index_.end()) return found->second;
   return add_label(name);

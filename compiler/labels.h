@@ -25,6 +25,10 @@ namespace zef {
 inline constexpr std::size_t kMaxLabels = 4000;
 inline constexpr std::size_t kMaxLabelReferences = 4000;
 
+// The label a use names: `text` up to its first blank, control character or
+// byte 128..255.
+std::string_view label_use_name(std::string_view text);
+
 class LabelTable {
  public:
   // Where a label is used: a line of the script and the column of the name

@@ -34,9 +34,34 @@ double out_of_range_value(std::string_view digits_and_point, long exponent) {
   return 0.0;
 }
 
+// The number at the start of a text and how many characters it took.
+struct DecimalPrefix {
+  double value;
+  std::size_t length;
+};
+DecimalPrefix read_decimal_prefix(std::string_view text);
+
 }  // namespace
 
 double read_decimal(std::string_view text) {
+  return read_decimal_prefix(text).value;
+}
+
+std::size_t decimal_length(std::string_view text) {
+  return read_decimal_prefix(text).length;
+}
+
+std::size_t integer_length(std::string_view text) {
+  std::size_t i = skip_space(text, 0);
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i >= text.size() || !is_digit(text[i])) return 0;
+  while (i < text.size() && is_digit(text[i])) ++i;
+  return i;
+}
+
+namespace {
+
+DecimalPrefix read_decimal_prefix(std::string_view text) {
   std::size_t i = skip_space(text, 0);
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -48,7 +73,7 @@ double read_decimal(std::string_view text) {
     ++i;
     while (i < text.size() && is_digit(text[i])) ++i, ++digits;
   }
-  if (digits == 0) return 0.0;
+  if (digits == 0) return {0.0, 0};
   std::size_t mantissa_end = i;
 
   // An exponent counts only with at least one digit: "1.5E" is 1.5.
@@ -78,8 +103,10 @@ double read_decimal(std::string_view text) {
   } else if (error != std::errc() || end != number.data() + number.size()) {
     value = 0.0;  // cannot happen for a span of this grammar
   }
-  return negative ? -value : value;
+  return {negative ? -value : value, i};
 }
+
+}  // namespace
 
 std::optional<std::int32_t> scan_decimal_integer(std::string_view text) {
   std::size_t i = skip_space(text, 0);

@@ -12,6 +12,7 @@
 // for a double (1E999) reads as infinity, and infinity converts to 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -25,6 +26,14 @@ constexpr bool is_c_space(char c) {
 
 // atof: the number at the start of `text`, or 0.0.
 double read_decimal(std::string_view text);
+
+// How many characters of `text` read_decimal takes, leading white space
+// included; 0 when it finds no number.
+std::size_t decimal_length(std::string_view text);
+
+// How many characters of `text` read_integer takes, leading white space
+// included; 0 when it finds no digit.
+std::size_t integer_length(std::string_view text);
 
 // atoi: the integer at the start of `text`, accumulated in 32 bits with
 // wrap-around, or 0.

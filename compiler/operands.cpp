@@ -125,10 +125,7 @@ void encode_number(char letter, std::string_view text, OutputRecords& record) {
 
 void encode_operands(std::string_view operand_text, OperandSignature signature,
                      OutputRecords& record, const SymbolTable& symbols) {
-  // The first character is never read; an empty text has no operands at all.
-  std::size_t position = operand_text.empty() ? 0 : 1;
-  for (char letter : signature) {
-    std::string_view operand = operand_text.substr(position);
+  for_each_operand(operand_text, signature, [&](char letter, std::string_view operand) {
     switch (letter) {
       case 'V':
         encode_variable(operand, record, symbols);
@@ -143,9 +140,7 @@ void encode_operands(std::string_view operand_text, OperandSignature signature,
         encode_number(letter, operand, record);
         break;
     }
-    std::size_t stop = operand_text.find_first_of(",)", position);
-    position = stop == std::string_view::npos ? operand_text.size() : stop + 1;
-  }
+  });
 }
 
 }  // namespace zef

@@ -44,6 +44,20 @@ inline constexpr std::array<char, 100> kScanCodeTable{
 };
 // clang-format on
 
+// Calls visit(letter, operand) for each letter of `signature`, where operand
+// is the text from that operand's position to the end of `operand_text`:
+// what the letter's reader is given.
+template <typename Visit>
+void for_each_operand(std::string_view operand_text, OperandSignature signature, Visit visit) {
+  // The first character is never read; an empty text has no operands at all.
+  std::size_t position = operand_text.empty() ? 0 : 1;
+  for (char letter : signature) {
+    visit(letter, operand_text.substr(position));
+    std::size_t stop = operand_text.find_first_of(",)", position);
+    position = stop == std::string_view::npos ? operand_text.size() : stop + 1;
+  }
+}
+
 void encode_operands(std::string_view operand_text, OperandSignature signature,
                      OutputRecords& record, const SymbolTable& symbols);
 

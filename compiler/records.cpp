@@ -14,12 +14,15 @@ void OutputRecords::emit_word(std::uint16_t value) {
   emit_byte(static_cast<std::uint8_t>(value >> 8));
 }
 
+std::string_view quoted_text(std::string_view operand_text) {
+  // A text of 0 or 1 characters gives the empty text.
+  std::size_t end = 1;
+  while (end + 1 < operand_text.size() && operand_text[end] != '"') ++end;
+  return operand_text.size() < 2 ? std::string_view() : operand_text.substr(1, end - 1);
+}
+
 void OutputRecords::emit_quoted_text(std::string_view operand_text) {
-  // The first character (the opening quote) is skipped whatever it is, and
-  // the last one is never copied; a text of 0 or 1 characters is empty.
-  for (std::size_t i = 1; i + 1 < operand_text.size() && operand_text[i] != '"'; ++i) {
-    emit_byte(static_cast<std::uint8_t>(operand_text[i]));
-  }
+  for (char c : quoted_text(operand_text)) emit_byte(static_cast<std::uint8_t>(c));
   emit_byte(0);
 }
 

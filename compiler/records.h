@@ -59,6 +59,12 @@ inline constexpr std::size_t kRecordCapacity = 200;
 // File offsets are 16-bit words: the file can be at most this long.
 inline constexpr std::uint32_t kMaxScenarioLength = 65535;
 
+// The part of a PLAY or PRINT operand text that emit_quoted_text writes:
+// from the second character (the first, normally the opening quote, is
+// skipped whatever it is) up to the next double quote, never the text's last
+// character.
+std::string_view quoted_text(std::string_view operand_text);
+
 class OutputRecords {
  public:
   // Starts a new, empty record (the start of every line).

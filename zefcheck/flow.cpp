@@ -1,0 +1,293 @@
+#include "zefcheck/flow.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "compiler/statements.h"
+
+namespace zefcheck {
+
+namespace {
+
+using zef::LineKind;
+
+// CommandTable positions of the statements that steer the flow.
+constexpr std::uint16_t kEof = 0;
+constexpr std::uint16_t kIf = 1;
+constexpr std::uint16_t kGoto = 2;
+constexpr std::uint16_t kOnCrash = 7;
+constexpr std::uint16_t kGosub = 8;
+constexpr std::uint16_t kReturn = 9;
+constexpr std::uint16_t kOnStall = 17;
+constexpr std::uint16_t kReturn2 = 18;
+constexpr std::uint16_t kEndIf = 23;
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+bool is(const FlowLine& line, std::uint16_t type) {
+  return line.kind == LineKind::kStatement && line.type == type;
+}
+
+// After these the way through the script does not go on to the next line.
+bool ends_the_way(const FlowLine& line) {
+  return is(line, kGoto) || is(line, kEof) || is(line, kReturn) || is(line, kReturn2);
+}
+
+bool writes_record(const FlowLine& line) {
+  return line.kind == LineKind::kAssignment ||
+         (line.kind == LineKind::kStatement && line.type < zef::kFirstTypeWithoutRecord);
+}
+
+bool uses_label(const FlowLine& line) {
+  return is(line, kGoto) || is(line, kGosub) || is(line, kOnCrash) || is(line, kOnStall);
+}
+
+struct Step {
+  std::size_t to;  // a piece
+  EdgeKind kind;
+  std::string label;
+};
+
+// The script cut into pieces that run from their first line to their last:
+// a piece starts at a label, at an ENDIF (where a skipped block rejoins),
+// after an IF and after a line that ends the way.
+struct Pieces {
+  explicit Pieces(const std::vector<FlowLine>& flow);
+
+  const std::vector<FlowLine>& flow;
+  std::vector<std::pair<std::size_t, std::size_t>> bounds;  // first and last line
+  std::vector<std::size_t> piece_of;                        // by line
+  std::vector<std::vector<Step>> steps;                     // by piece
+  std::vector<bool> reachable;                              // by piece
+  std::vector<std::string> condition;                       // by line: the innermost IF around it
+};
+
+Pieces::Pieces(const std::vector<FlowLine>& lines) : flow(lines) {
+  // Each IF's ENDIF, and the IF around each line.
+  std::vector<std::size_t> endif_of(flow.size(), kNone);
+  condition.resize(flow.size());
+  std::vector<std::size_t> open;
+  for (std::size_t i = 0; i < flow.size(); ++i) {
+    if (!open.empty()) condition[i] = flow[open.back()].text;
+    if (is(flow[i], kIf)) open.push_back(i);
+    if (is(flow[i], kEndIf) && !open.empty()) {
+      endif_of[open.back()] = i;
+      open.pop_back();
+    }
+  }
+
+  piece_of.resize(flow.size());
+  for (std::size_t i = 0; i < flow.size(); ++i) {
+    bool starts = i == 0 || is(flow[i], kEndIf) || is(flow[i - 1], kIf) ||
+                  ends_the_way(flow[i - 1]) ||
+                  (flow[i].kind == LineKind::kLabel && flow[i - 1].kind != LineKind::kLabel);
+    if (starts) bounds.emplace_back(i, i);
+    bounds.back().second = i;
+    piece_of[i] = bounds.size() - 1;
+  }
+
+  std::unordered_map<std::string, std::size_t> label_piece;
+  for (std::size_t i = 0; i < flow.size(); ++i) {
+    if (flow[i].kind == LineKind::kLabel) label_piece.emplace(flow[i].name, piece_of[i]);
+  }
+  auto target = [&](const FlowLine& line) {
+    auto found = label_piece.find(line.name);
+    return found == label_piece.end() ? kNone : found->second;
+  };
+
+  steps.resize(bounds.size());
+  for (std::size_t p = 0; p < bounds.size(); ++p) {
+    auto [first, last] = bounds[p];
+    for (std::size_t i = first; i <= last; ++i) {
+      const FlowLine& line = flow[i];
+      std::size_t to = uses_label(line) && !is(line, kGoto) ? target(line) : kNone;
+      if (to == kNone) continue;
+      if (is(line, kGosub)) steps[p].push_back({to, EdgeKind::kGosub, "GOSUB"});
+      if (is(line, kOnCrash)) steps[p].push_back({to, EdgeKind::kHandler, "ONCRASH"});
+      if (is(line, kOnStall)) steps[p].push_back({to, EdgeKind::kHandler, "ONSTALL"});
+    }
+    const FlowLine& end = flow[last];
+    bool has_next = p + 1 < bounds.size();
+    if (is(end, kGoto)) {
+      if (std::size_t to = target(end); to != kNone) {
+        steps[p].push_back({to, EdgeKind::kGoto, condition[last]});
+      }
+    } else if (is(end, kIf)) {
+      if (has_next) steps[p].push_back({p + 1, EdgeKind::kIfEnter, end.text});
+      if (endif_of[last] != kNone) {
+        steps[p].push_back({piece_of[endif_of[last]], EdgeKind::kIfSkip, "not: " + end.text});
+      }
+    } else if (!ends_the_way(end) && has_next) {
+      steps[p].push_back({p + 1, EdgeKind::kFallThrough, ""});
+    }
+  }
+
+  reachable.assign(bounds.size(), false);
+  std::vector<std::size_t> work;
+  if (!bounds.empty()) {
+    reachable[0] = true;
+    work.push_back(0);
+  }
+  while (!work.empty()) {
+    std::size_t p = work.back();
+    work.pop_back();
+    for (const Step& step : steps[p]) {
+      if (!reachable[step.to]) {
+        reachable[step.to] = true;
+        work.push_back(step.to);
+      }
+    }
+  }
+}
+
+std::string quoted(std::string_view text) {
+  return "'" + std::string(text) + "'";
+}
+
+std::string keyword_of(const FlowLine& line) {
+  return std::string(zef::kCommandTable[line.type].keyword);
+}
+
+}  // namespace
+
+std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& flow) {
+  std::vector<Diagnostic> found;
+  std::unordered_set<std::string> used;
+  for (const FlowLine& line : flow) {
+    if (uses_label(line)) used.insert(line.name);
+  }
+  for (const FlowLine& line : flow) {
+    if (line.kind == LineKind::kLabel && !used.count(line.name)) {
+      found.push_back(
+          Diagnostic{Severity::kWarning, line.line, line.name_column,
+                     static_cast<std::uint32_t>(std::max<std::size_t>(1, line.name.size())),
+                     "label " + quoted(line.name) + " is never used", "unused-label"});
+    }
+  }
+
+  Pieces pieces(flow);
+  for (std::size_t p = 0; p < pieces.bounds.size(); ++p) {
+    if (pieces.reachable[p] || (p > 0 && !pieces.reachable[p - 1])) continue;
+    // The first statement that writes a record in this run of pieces that
+    // nothing reaches.
+    std::size_t run_end = p;
+    while (run_end < pieces.bounds.size() && !pieces.reachable[run_end]) ++run_end;
+    std::size_t first = pieces.bounds[p].first;
+    std::size_t last = pieces.bounds[run_end - 1].second;
+    std::size_t statement = first;
+    while (statement <= last && !writes_record(flow[statement])) ++statement;
+    if (statement > last) continue;
+    std::string text = "this statement is never reached: ";
+    if (flow[first].kind == LineKind::kLabel) {
+      text += "nothing that runs uses the label " + quoted(flow[first].name);
+    } else if (first > 0 && ends_the_way(flow[first - 1])) {
+      text += "it follows " + keyword_of(flow[first - 1]) + " on line " +
+              std::to_string(flow[first - 1].line) + " and no label leads here";
+    } else {
+      text += "no label leads here";
+    }
+    found.push_back(Diagnostic{Severity::kWarning, flow[statement].line, flow[statement].column,
+                               static_cast<std::uint32_t>(flow[statement].text.size()), text,
+                               "unreachable"});
+  }
+  return found;
+}
+
+FlowGraph build_flow_graph(const std::vector<FlowLine>& flow) {
+  FlowGraph graph;
+  Pieces pieces(flow);
+  const std::size_t count = pieces.bounds.size();
+  std::vector<std::size_t> node_of(count);
+  for (std::size_t p = 0; p < count; ++p) {
+    std::size_t first = pieces.bounds[p].first;
+    bool starts = p == 0 || flow[first].kind == LineKind::kLabel ||
+                  pieces.reachable[p] != pieces.reachable[p - 1];
+    if (starts) {
+      FlowNode node;
+      node.first_line = flow[first].line;
+      node.reachable = pieces.reachable[p];
+      for (std::size_t i = first; i < flow.size() && flow[i].kind == LineKind::kLabel; ++i) {
+        node.name += (node.name.empty() ? "" : " / ") + flow[i].name;
+      }
+      if (node.name.empty())
+        node.name = p == 0 ? "start" : "line " + std::to_string(node.first_line);
+      graph.nodes.push_back(std::move(node));
+    }
+    node_of[p] = graph.nodes.size() - 1;
+    FlowNode& node = graph.nodes.back();
+    for (std::size_t i = first; i <= pieces.bounds[p].second; ++i) {
+      if (flow[i].kind != LineKind::kLabel) node.lines.push_back(flow[i].text);
+    }
+  }
+
+  std::set<std::tuple<std::size_t, std::size_t, EdgeKind, std::string>> seen;
+  auto add = [&](std::size_t from, std::size_t to, EdgeKind kind, const std::string& label) {
+    if (seen.emplace(from, to, kind, label).second) graph.edges.push_back({from, to, kind, label});
+  };
+  // What a subroutine entered at a piece returns from: the pieces it reaches
+  // without calls that end with RETURN.
+  std::map<std::size_t, std::vector<std::size_t>> returns_of;
+  auto returns_from = [&](std::size_t entry) -> const std::vector<std::size_t>& {
+    auto found = returns_of.find(entry);
+    if (found != returns_of.end()) return found->second;
+    std::vector<std::size_t> returns;
+    std::vector<bool> seen_piece(count, false);
+    std::vector<std::size_t> work{entry};
+    seen_piece[entry] = true;
+    while (!work.empty()) {
+      std::size_t p = work.back();
+      work.pop_back();
+      if (is(flow[pieces.bounds[p].second], kReturn)) returns.push_back(p);
+      for (const Step& step : pieces.steps[p]) {
+        if (step.kind == EdgeKind::kGosub || step.kind == EdgeKind::kHandler) continue;
+        if (!seen_piece[step.to]) {
+          seen_piece[step.to] = true;
+          work.push_back(step.to);
+        }
+      }
+    }
+    return returns_of.emplace(entry, std::move(returns)).first->second;
+  };
+
+  for (std::size_t p = 0; p < count; ++p) {
+    for (const Step& step : pieces.steps[p]) {
+      std::size_t from = node_of[p];
+      std::size_t to = node_of[step.to];
+      bool inside = from == to;
+      switch (step.kind) {
+        case EdgeKind::kFallThrough:
+        case EdgeKind::kIfEnter:
+        case EdgeKind::kIfSkip:
+          if (!inside)
+            add(from, to, step.kind, step.kind == EdgeKind::kFallThrough ? "" : step.label);
+          break;
+        case EdgeKind::kGoto:
+          add(from, to, step.kind, step.label);
+          break;
+        case EdgeKind::kGosub:
+          graph.nodes[to].subroutine = true;
+          add(from, to, step.kind, step.label);
+          for (std::size_t back : returns_from(step.to))
+            add(node_of[back], from, EdgeKind::kReturn, "RETURN");
+          break;
+        case EdgeKind::kHandler: {
+          std::vector<std::string>& handles = graph.nodes[to].handles;
+          if (std::find(handles.begin(), handles.end(), step.label) == handles.end()) {
+            handles.push_back(step.label);
+          }
+          add(from, to, step.kind, step.label);
+          break;
+        }
+        case EdgeKind::kReturn:
+          break;
+      }
+    }
+  }
+  return graph;
+}
+
+}  // namespace zefcheck
