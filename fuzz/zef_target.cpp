@@ -4,7 +4,8 @@
 // A fatal error is an ordinary outcome. Beyond not crashing, every run must
 // end with status 0 or 1, print "Compilation Successful" exactly when it
 // succeeds, report the length of what it wrote, and leave a scenario file
-// whose record chain walks cleanly from offset 0 to the end.
+// whose record chain walks cleanly from offset 0 to the end; and ZEFCHECK
+// must agree with it on the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "compiler/compiler.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scenario_chain.h"
+#include "tests/zefcheck/agreement.h"
 
 namespace {
 
@@ -45,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              "reading in chunks of " + std::to_string(1 + size % 7) + " changes the run");
   FUZZ_CHECK(kTarget, (status == 0) == text.ends_with(kSuccess),
              "status " + std::to_string(status) + " does not match the last line");
+  // ZEFCHECK reports an error exactly when ZEF fails, first where ZEF stops.
+  std::string disagreement = zefcheck_test::disagreement(script);
+  FUZZ_CHECK(kTarget, disagreement.empty(), "ZEFCHECK disagrees: " + disagreement);
   if (status != 0) return 0;
 
   const std::size_t length = scenario.bytes().size();

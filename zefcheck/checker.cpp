@@ -435,8 +435,10 @@ void Checker::pass_two() {
                    {}});
     if (is_open(use.name)) pass_two_.back().length = 2;
   }
-  // A block whose end label a line of the script defines is still open.
-  for (const std::string& label : open) {
+  // A block whose end label a line of the script defines is still open;
+  // the innermost first, as ZEF names it.
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    const std::string& label = *it;
     if (!state_.labels.is_defined(label)) continue;
     zef::LabelTable::Place place = state_.labels.first_reference_of(label);
     pass_two_.push_back(Diagnostic{Severity::kError,

@@ -24,7 +24,9 @@ constexpr std::uint16_t kGosub = 8;
 constexpr std::uint16_t kReturn = 9;
 constexpr std::uint16_t kOnStall = 17;
 constexpr std::uint16_t kReturn2 = 18;
+constexpr std::uint16_t kEquate = 22;
 constexpr std::uint16_t kEndIf = 23;
+constexpr std::uint16_t kKey = 24;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -46,6 +48,22 @@ bool uses_label(const FlowLine& line) {
   return is(line, kGoto) || is(line, kGosub) || is(line, kOnCrash) || is(line, kOnStall);
 }
 
+// A statement as the graph shows it: a comment after it left out (ZEF
+// ignores it there, but for an assignment, whose line it is part of).
+std::string without_comment(const FlowLine& line) {
+  if (line.kind == LineKind::kAssignment) return line.text;
+  bool in_quotes = false;
+  for (std::size_t i = 0; i < line.text.size(); ++i) {
+    char c = line.text[i];
+    if (c == '"') in_quotes = !in_quotes;
+    if (c == ';' && !in_quotes && i > 0) {
+      std::size_t end = line.text.find_last_not_of(" \t", i - 1);
+      return line.text.substr(0, end == std::string::npos ? 0 : end + 1);
+    }
+  }
+  return line.text;
+}
+
 struct Step {
   std::size_t to;  // a piece
   EdgeKind kind;
@@ -56,9 +74,9 @@ struct Step {
 // a piece starts at a label, at an ENDIF (where a skipped block rejoins),
 // after an IF and after a line that ends the way.
 struct Pieces {
-  explicit Pieces(const std::vector<FlowLine>& flow);
+  explicit Pieces(const std::vector<FlowLine>& all);
 
-  const std::vector<FlowLine>& flow;
+  std::vector<FlowLine> flow;  // the lines that steer or run: no EQU, no KEY
   std::vector<std::pair<std::size_t, std::size_t>> bounds;  // first and last line
   std::vector<std::size_t> piece_of;                        // by line
   std::vector<std::vector<Step>> steps;                     // by piece
@@ -66,13 +84,18 @@ struct Pieces {
   std::vector<std::string> condition;                       // by line: the innermost IF around it
 };
 
-Pieces::Pieces(const std::vector<FlowLine>& lines) : flow(lines) {
-  // Each IF's ENDIF, and the IF around each line.
+Pieces::Pieces(const std::vector<FlowLine>& all) {
+  for (const FlowLine& line : all) {
+    if (!is(line, kEquate) && !is(line, kKey)) flow.push_back(line);
+  }
+  // Each IF's ENDIF, and the IFs around each line.
   std::vector<std::size_t> endif_of(flow.size(), kNone);
   condition.resize(flow.size());
   std::vector<std::size_t> open;
   for (std::size_t i = 0; i < flow.size(); ++i) {
-    if (!open.empty()) condition[i] = flow[open.back()].text;
+    for (std::size_t at : open) {
+      condition[i] += (condition[i].empty() ? "" : "\n") + without_comment(flow[at]);
+    }
     if (is(flow[i], kIf)) open.push_back(i);
     if (is(flow[i], kEndIf) && !open.empty()) {
       endif_of[open.back()] = i;
@@ -117,9 +140,10 @@ Pieces::Pieces(const std::vector<FlowLine>& lines) : flow(lines) {
         steps[p].push_back({to, EdgeKind::kGoto, condition[last]});
       }
     } else if (is(end, kIf)) {
-      if (has_next) steps[p].push_back({p + 1, EdgeKind::kIfEnter, end.text});
+      if (has_next) steps[p].push_back({p + 1, EdgeKind::kIfEnter, without_comment(end)});
       if (endif_of[last] != kNone) {
-        steps[p].push_back({piece_of[endif_of[last]], EdgeKind::kIfSkip, "not: " + end.text});
+        steps[p].push_back(
+            {piece_of[endif_of[last]], EdgeKind::kIfSkip, "not: " + without_comment(end)});
       }
     } else if (!ends_the_way(end) && has_next) {
       steps[p].push_back({p + 1, EdgeKind::kFallThrough, ""});
@@ -154,13 +178,13 @@ std::string keyword_of(const FlowLine& line) {
 
 }  // namespace
 
-std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& flow) {
+std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& all_flow) {
   std::vector<Diagnostic> found;
   std::unordered_set<std::string> used;
-  for (const FlowLine& line : flow) {
+  for (const FlowLine& line : all_flow) {
     if (uses_label(line)) used.insert(line.name);
   }
-  for (const FlowLine& line : flow) {
+  for (const FlowLine& line : all_flow) {
     if (line.kind == LineKind::kLabel && !used.count(line.name)) {
       found.push_back(
           Diagnostic{Severity::kWarning, line.line, line.name_column,
@@ -169,7 +193,8 @@ std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& flow) {
     }
   }
 
-  Pieces pieces(flow);
+  Pieces pieces(all_flow);
+  const std::vector<FlowLine>& flow = pieces.flow;
   for (std::size_t p = 0; p < pieces.bounds.size(); ++p) {
     if (pieces.reachable[p] || (p > 0 && !pieces.reachable[p - 1])) continue;
     // The first statement that writes a record in this run of pieces that
@@ -197,15 +222,24 @@ std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& flow) {
   return found;
 }
 
-FlowGraph build_flow_graph(const std::vector<FlowLine>& flow) {
+FlowGraph build_flow_graph(const std::vector<FlowLine>& all_flow) {
   FlowGraph graph;
-  Pieces pieces(flow);
+  Pieces pieces(all_flow);
+  const std::vector<FlowLine>& flow = pieces.flow;
   const std::size_t count = pieces.bounds.size();
   std::vector<std::size_t> node_of(count);
   for (std::size_t p = 0; p < count; ++p) {
     std::size_t first = pieces.bounds[p].first;
-    bool starts = p == 0 || flow[first].kind == LineKind::kLabel ||
-                  pieces.reachable[p] != pieces.reachable[p - 1];
+    // A label starts a block of its own, unless it comes before the first
+    // statement of the script.
+    bool starts = p == 0 || pieces.reachable[p] != pieces.reachable[p - 1] ||
+                  (flow[first].kind == LineKind::kLabel && !graph.nodes.back().lines.empty());
+    if (!starts && flow[first].kind == LineKind::kLabel) {
+      FlowNode& node = graph.nodes.back();
+      for (std::size_t i = first; i < flow.size() && flow[i].kind == LineKind::kLabel; ++i) {
+        node.name = (node.name == "start" ? "" : node.name + " / ") + flow[i].name;
+      }
+    }
     if (starts) {
       FlowNode node;
       node.first_line = flow[first].line;
@@ -220,7 +254,7 @@ FlowGraph build_flow_graph(const std::vector<FlowLine>& flow) {
     node_of[p] = graph.nodes.size() - 1;
     FlowNode& node = graph.nodes.back();
     for (std::size_t i = first; i <= pieces.bounds[p].second; ++i) {
-      if (flow[i].kind != LineKind::kLabel) node.lines.push_back(flow[i].text);
+      if (flow[i].kind != LineKind::kLabel) node.lines.push_back(without_comment(flow[i]));
     }
   }
 

@@ -15,7 +15,9 @@ std::string escaped(std::string_view text) {
   std::string out;
   for (char c : text) {
     auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (c == '\n') {
+      out += "\\n";  // a line break of a label
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
     } else if (byte < 32 || byte == 127) {

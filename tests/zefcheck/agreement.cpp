@@ -1,0 +1,63 @@
+#include "tests/zefcheck/agreement.h"
+
+#include <algorithm>
+#include <ostream>
+#include <streambuf>
+
+#include "compiler/compiler.h"
+#include "zefcheck/checker.h"
+
+namespace zefcheck_test {
+
+namespace {
+
+struct Discard : std::streambuf {
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+std::string without_abort(std::string message) {
+  for (std::string_view ending : {" - Aborting!", " ..Aborting!!!"}) {
+    if (message.ends_with(ending)) message.resize(message.size() - ending.size());
+  }
+  return message;
+}
+
+}  // namespace
+
+std::string disagreement(std::string_view script) {
+  zef::ByteSource zef_source(script);
+  zef::MemoryScenarioFile scenario;
+  Discard discard;
+  std::ostream console(&discard);
+  zef::CompileResult zef = zef::compile_source(zef_source, scenario, console);
+
+  zef::ByteSource check_source(script);
+  zefcheck::CheckReport report = zefcheck::check_script(check_source);
+  auto first_error = std::find_if(
+      report.diagnostics.begin(), report.diagnostics.end(),
+      [](const zefcheck::Diagnostic& d) { return d.severity == zefcheck::Severity::kError; });
+  bool check_failed = first_error != report.diagnostics.end();
+  if (zef.status == 0 && check_failed) {
+    return "ZEF compiles it, ZEFCHECK reports line " + std::to_string(first_error->line) + ": " +
+           first_error->text;
+  }
+  if (zef.status != 0 && !check_failed) {
+    return "ZEF stops on line " + std::to_string(zef.line) + " with \"" + zef.message +
+           "\", ZEFCHECK reports no error";
+  }
+  if (zef.status == 0) return "";
+  if (first_error->line != zef.line) {
+    return "ZEF stops on line " + std::to_string(zef.line) + " with \"" + zef.message +
+           "\", ZEFCHECK's first error is on line " + std::to_string(first_error->line) + ": " +
+           first_error->text;
+  }
+  std::string message = without_abort(zef.message);
+  if (first_error->text.find(message) == std::string::npos) {
+    return "ZEF's message \"" + message +
+           "\" is not in ZEFCHECK's first error: " + first_error->text;
+  }
+  return "";
+}
+
+}  // namespace zefcheck_test

@@ -1,0 +1,229 @@
+// ZEFCHECK's findings in memory: every warning on the trap it is for and on
+// no clean line, the errors after the first, where each is reported, and
+// what stays quiet because it follows from an earlier error.
+#include "zefcheck/checker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zefcheck/flow.h"
+
+namespace {
+
+using zefcheck::Diagnostic;
+using zefcheck::Severity;
+
+std::vector<Diagnostic> check(std::string_view script) {
+  zef::ByteSource source(script);
+  return zefcheck::check_script(source).diagnostics;
+}
+
+std::string describe(const std::vector<Diagnostic>& diagnostics) {
+  std::string text;
+  for (const Diagnostic& d : diagnostics) {
+    text += std::to_string(d.line) + ":" + std::to_string(d.column) + " " +
+            (d.severity == Severity::kError     ? "error"
+             : d.severity == Severity::kWarning ? "warning"
+                                                : "note") +
+            " [" + std::string(d.warning) + "] " + d.text + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+namespace {
+
+struct Trap {
+  const char* warning;
+  std::string_view script;
+  std::uint32_t line;
+  const char* says;  // part of the warning's text
+};
+
+// One or more traps for every warning.
+const Trap kTraps[] = {
+    {"parentheses", "WAIT 25\n", 1, "('25' is read as '5')"},
+    {"quotes", "PLAY WELCOME.VOC\n", 1,
+     "loses its first and last characters: ZEF writes \"ELCOME.VO\""},
+    {"quotes", "PRINT \"No closing quote\n", 1, "ZEF writes \"No closing quot\""},
+    {"quotes", "PRINT X\"Hi\"\n", 1, "loses its first character: ZEF writes \"\""},
+    {"after-label", "HERE: PRINT \"X\"\nGOTO HERE\n", 1,
+     "the statement after the label is dropped"},
+    {"missing-operands", "SETVAR(ALTMSL)\n", 1,
+     "SETVAR takes 2 operands but 1 is given: the missing one reads as 0"},
+    {"missing-operands", "WAIT\n", 1, "WAIT takes 1 operand but none is given"},
+    {"missing-operands", "IF ALTITUDE(1000)\nENDIF\n", 1,
+     "ALTITUDE takes 2 operands but 1 is given"},
+    {"missing-operands", "SETPOSITION(1,,3)\n", 1,
+     "the second operand of SETPOSITION is empty: it reads as 0"},
+    {"extra-operands", "SETVAR(ALTMSL,1,2)\n", 1, "SETVAR takes 2 operands: '2' is ignored"},
+    {"extra-operands", "IF GEARUP(1)\nENDIF\n", 1, "GEARUP takes 0 operands: '1' is ignored"},
+    {"number", "SETVAR(A,0x0420)\n", 1,
+     "there are no hexadecimal numbers: '0X0420' is read as '0'"},
+    {"number", "WAIT(25S)\n", 1, "'25S' is read as '25'"},
+    {"number", "SETVAR(ALTMSL,A)\n", 1, "'A' is a variable, not a number: it reads as 0"},
+    {"number", "EQU SPEED 12AB\n", 1, "'12AB' is read as '12'"},
+    {"number", "IF KEY( \"A\")\nENDIF\n", 1, "a blank before the quote makes ZEF read a number"},
+    {"number", "IF KEY(\"AB\")\nENDIF\n", 1, "only the first character of a key is read: 'A'"},
+    {"overflow", "SETVAR(A,70000)\n", 1, "'70000' does not fit in 16 bits: written as 4464"},
+    {"overflow", "WAIT(1E999)\n", 1, "too large"},
+    {"overflow", "IF ADF(12345)\nENDIF\n", 1, "does not fit in four digits: written as '1234'"},
+    {"overflow", "IF XPNDR(-5)\nENDIF\n", 1, "written as '00-5'"},
+    {"overflow", "EQU BIG 70000\n", 1, "the value is 4464"},
+    {"duplicate-equ", "EQU SPEED 120\nEQU SPEED 7\n", 2,
+     "'SPEED' is already 120: this EQU of 7 is never found"},
+    {"duplicate-equ", "EQU ALTMSL 5\n", 1, "'ALTMSL' is a built-in variable (640)"},
+    {"ignored-text", "RETURN anything\n", 1, "text after RETURN is ignored"},
+    {"ignored-text", "GOTO LAST if you like\nLAST:\n", 1, "only 'LAST' names the label"},
+    {"ignored-text", "PRINT \"A\" more\n", 1, "text after the closing quote is ignored"},
+    {"ignored-text", "SETVAR(A B,5)\n", 1, "'B' after the variable name 'A' is ignored"},
+    {"ignored-text", "SETVAR(A,1) SETVAR(B,2)\n", 1, "text after the operand list is ignored"},
+    {"unused-label", "SPARE:\nRETURN\n", 1, "label 'SPARE' is never used"},
+    {"unreachable", "START:\nGOTO START\nPRINT \"X\"\n", 3, "it follows GOTO on line 2"},
+    {"unreachable", "EOF\nPRINT \"X\"\n", 2, "it follows EOF on line 1"},
+    {"unreachable", "GOSUB S\nEOF\nS:\nRETURN\nT:\nPRINT \"X\"\n", 6,
+     "nothing that runs uses the label 'T'"},
+    {"byte-order-mark", "\xEF\xBB\xBFRETURN\n", 1, "UTF-8 byte-order mark"},
+    {"utf-16", std::string_view("R\0E\0T\0U\0R\0N\0\n\0", 14), 1, "UTF-16"},
+    {"cr-line-ends", "PRINT \"A\"\rGOTO X\r", 1, "a CR without a line feed ends no line"},
+};
+
+TEST(Warnings, EachTrapIsNamedWhereItIs) {
+  for (const Trap& trap : kTraps) {
+    std::vector<Diagnostic> found = check(trap.script);
+    bool seen = false;
+    for (const Diagnostic& d : found) {
+      seen = seen || (d.severity == Severity::kWarning && d.warning == trap.warning &&
+                      d.line == trap.line && d.text.find(trap.says) != std::string::npos);
+    }
+    EXPECT_TRUE(seen) << trap.warning << " on:\n" << trap.script << "\ngot:\n" << describe(found);
+  }
+}
+
+// Lines that do what they say, among them the manual's own forms.
+const std::string_view kCleanScripts[] = {
+    "SETVAR(ALTMSL, 1000)\nSETVAR(ALTMSL ,5)\nSETVAR(A,-1)\nSETVAR(A,40000)\nSETVAR(ALTMSL,40000\n",
+    "WAIT(1) ; a comment after a statement\nNOMENU ; no menu\nEQU SCORE 1076   ; the letter S\n",
+    "PRINT \"\"\nPRINT\nPLAY \"TOWER1.VOC\"\nPRINTVAR(A,\"a,b(c)\")\nVIEW(1.5,\"\")\n",
+    "WAIT(-3.75)\nSETPOSITION(1.25,-3.75,100)\nWAIT(2.5E2)\n",
+    "IF XPNDR(1200)\nENDIF\nIF ADF(7)\nENDIF\nIF KEY(\"A\")\nENDIF\nIF KEY(28)\nENDIF\n",
+    "IF GEARUP()\nENDIF\nIF NAV1(113.90)\nENDIF\nIF VARTEST(ALTMSL,1000,2000)\nENDIF\n",
+    "A := B + C\nEQU SPEED 1\nEQU SPEED 1\nMOVEVAR(A,Z)\n",
+    "START:\n  PRINT \"x\"\r\n\tGOTO START\n",
+    "GOSUB SUB\nONCRASH CRASHED\nEOF\nSUB:\nRETURN\nCRASHED:\nRESET\nGOTO SUB\n",
+    "TOP:\nIF KEY(\"Q\")\n  GOTO DONE\nENDIF\nWAIT(1)\nGOTO TOP\nDONE:\n",
+    "; only comments\n\n   ; and blank lines\nKEY\n",
+};
+
+TEST(Warnings, NoneOnScriptsThatDoWhatTheySay) {
+  for (std::string_view script : kCleanScripts) {
+    std::vector<Diagnostic> found = check(script);
+    EXPECT_TRUE(found.empty()) << script << "\ngot:\n" << describe(found);
+  }
+}
+
+std::vector<Diagnostic> errors(std::string_view script) {
+  std::vector<Diagnostic> found;
+  for (const Diagnostic& d : check(script)) {
+    if (d.severity != Severity::kWarning) found.push_back(d);
+  }
+  return found;
+}
+
+struct Expected {
+  Severity severity;
+  std::uint32_t line;
+  std::uint32_t column;
+  const char* says;
+};
+
+void expect_errors(std::string_view script, const std::vector<Expected>& expected) {
+  std::vector<Diagnostic> found = errors(script);
+  SCOPED_TRACE(std::string(script) + "\ngot:\n" + describe(found));
+  ASSERT_EQ(found.size(), expected.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    EXPECT_EQ(found[i].severity, expected[i].severity) << i;
+    EXPECT_EQ(found[i].line, expected[i].line) << i;
+    EXPECT_EQ(found[i].column, expected[i].column) << i;
+    EXPECT_NE(found[i].text.find(expected[i].says), std::string::npos) << i;
+  }
+}
+
+TEST(Errors, EveryMistakeInOneRun) {
+  expect_errors(
+      "EQU SPEED 5\n\tSETVAR(SPEEDD,5)\nPRNT \"x\"\nIF ALTITUDE (1,2)\nENDIF\nA := B ; total\n",
+      {{Severity::kError, 2, 9, "Unknown Variable 'SPEEDD' (did you mean 'SPEED'?)"},
+       {Severity::kError, 3, 1, "Syntax Error: 'PRNT' is no keyword (did you mean 'PRINT'?)"},
+       {Severity::kError, 4, 4, "Unknown condition 'ALTITUDE ' (no blank may stand"},
+       {Severity::kError, 6, 6, "a comment after an assignment becomes part of its last name"}});
+}
+
+TEST(Errors, LabelsAtEveryUseAndBothDefinitions) {
+  expect_errors("GOTO NOWHERE\nHERE:\nGOSUB NOWHERE\nHERE:\nGOTO HERE\n",
+                {{Severity::kError, 4, 1, "Duplicate Label 'HERE'"},
+                 {Severity::kNote, 2, 0, "'HERE' is first defined here"},
+                 {Severity::kError, 1, 6, "Unknown label : NOWHERE"},
+                 {Severity::kError, 3, 7, "Unknown label : NOWHERE"}});
+}
+
+TEST(Errors, AnOpenIfAtTheIfThatOpenedIt) {
+  expect_errors("IF GEARUP()\n  IF GEARDOWN()\n  ENDIF\nPRINT \"x\"\n",
+                {{Severity::kError, 1, 1, "Unknown label : IFLBL1: this IF has no ENDIF"}});
+}
+
+TEST(Errors, QuietAboutWhatFollowsFromAnEarlierError) {
+  // The IF in error still pairs with its ENDIF.
+  expect_errors("IF GEARUP\nENDIF\n", {{Severity::kError, 1, 4, "Syntax error in IF command"}});
+  // A name whose EQU failed is not unknown again.
+  expect_errors("EQU SPEED FAST\nSETVAR(SPEED,1)\n",
+                {{Severity::kError, 1, 5, "Bad Equate 'SPEED'"}});
+  // A label on a line too long is still defined.
+  expect_errors("L:" + std::string(300, ';') + "\nGOTO L\n",
+                {{Severity::kError, 1, 256, "Line too long"}});
+  // A UTF-16 script fails on its first line, and that says it all.
+  EXPECT_EQ(errors(std::string_view("P\0R\0I\0N\0T\0\n\0G\0O\0T\0O\0\n\0", 22)).size(), 1u);
+  // A full table ends the check: what follows would all come from it.
+  std::string nine = "";
+  for (int i = 0; i < 9; ++i) nine += "IF GEARUP()\n";
+  expect_errors(nine + "GOTO NOWHERE\n",
+                {{Severity::kError, 9, 1, "Too many nested IF statements"}});
+}
+
+TEST(Errors, ANameUsedBeforeItsEqu) {
+  expect_errors("SETVAR(SPEED,1)\nEQU SPEED 5\n",
+                {{Severity::kError, 1, 8, "(it is defined by the EQU on line 2, after this use)"}});
+}
+
+TEST(Flow, BlocksHandlersAndReturns) {
+  zef::ByteSource source(
+      std::string_view("ONCRASH CRASHED\nGOSUB SUB\nEOF\nSUB:\nRETURN\nCRASHED:\nRESET\nIF "
+                       "GEARUP()\nGOTO SUB\nENDIF\n"
+                       "RETURN2\nLOST:\nPRINT \"x\"\n"));
+  zefcheck::FlowGraph graph = zefcheck::build_flow_graph(zefcheck::check_script(source).flow);
+  ASSERT_EQ(graph.nodes.size(), 4u);
+  EXPECT_EQ(graph.nodes[0].name, "start");
+  EXPECT_EQ(graph.nodes[1].name, "SUB");
+  EXPECT_TRUE(graph.nodes[1].subroutine);
+  EXPECT_EQ(graph.nodes[2].name, "CRASHED");
+  EXPECT_EQ(graph.nodes[2].handles, std::vector<std::string>{"ONCRASH"});
+  EXPECT_EQ(graph.nodes[3].name, "LOST");
+  EXPECT_FALSE(graph.nodes[3].reachable);
+  EXPECT_TRUE(graph.nodes[2].reachable);
+  auto has_edge = [&](std::size_t from, std::size_t to, zefcheck::EdgeKind kind) {
+    for (const zefcheck::FlowEdge& e : graph.edges) {
+      if (e.from == from && e.to == to && e.kind == kind) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(has_edge(0, 2, zefcheck::EdgeKind::kHandler));
+  EXPECT_TRUE(has_edge(0, 1, zefcheck::EdgeKind::kGosub));
+  EXPECT_TRUE(has_edge(1, 0, zefcheck::EdgeKind::kReturn));
+  EXPECT_TRUE(has_edge(2, 1, zefcheck::EdgeKind::kGoto));
+  EXPECT_FALSE(has_edge(2, 3, zefcheck::EdgeKind::kFallThrough));  // RETURN2 ends the way
+}
+
+}  // namespace

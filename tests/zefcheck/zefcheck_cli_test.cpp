@@ -1,0 +1,116 @@
+// The real ZEFCHECK binary: its output form, options and exit status, and a
+// graph that Graphviz's dot renders.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+#include "zefcheck/warnings.h"
+
+namespace {
+
+using test_support::ProgramResult;
+
+// Runs ZEFCHECK through the shell, standard error after standard output on
+// one pipe, as an editor reads it.
+ProgramResult zefcheck(const std::string& arguments, const std::string& dir = "") {
+  return test_support::run_program(
+      "/bin/sh", {"-c", std::string("\"") + ZEFCHECK_BINARY + "\" " + arguments + " 2>&1"}, dir);
+}
+
+TEST(ZefcheckCli, SaysNothingAboutTheTour) {
+  ProgramResult result = zefcheck(std::string("\"") + TOUR_SCRIPT + "\"");
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.exit_status, 0);
+}
+
+TEST(ZefcheckCli, DiagnosticsInGccForm) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("takeoff.zef"), "EQU SPEED 5\n\tSETVAR(SPEEDD,5)\nWAIT 25\n");
+  ProgramResult result = zefcheck("takeoff.zef", dir.path());
+  EXPECT_EQ(result.output,
+            "takeoff.zef:2:9: error: Unknown Variable 'SPEEDD' (did you mean 'SPEED'?)\n"
+            "    2 |         SETVAR(SPEEDD,5)\n"
+            "      |                ^~~~~~\n"
+            "takeoff.zef:3:6: warning: operands without parentheses are read from the second "
+            "character ('25' is read as '5') [-Wparentheses]\n"
+            "    3 | WAIT 25\n"
+            "      |      ^\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST(ZefcheckCli, WarningOptionsAndExitStatus) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("wait.zef"), "WAIT 25\n");
+  ProgramResult warned = zefcheck("wait.zef", dir.path());
+  EXPECT_NE(warned.output.find("[-Wparentheses]"), std::string::npos) << warned.output;
+  EXPECT_EQ(warned.exit_status, 0);
+
+  ProgramResult quiet = zefcheck("-Wno-parentheses wait.zef", dir.path());
+  EXPECT_EQ(quiet.output, "");
+  EXPECT_EQ(quiet.exit_status, 0);
+
+  ProgramResult again = zefcheck("-Wno-parentheses -Wparentheses wait.zef", dir.path());
+  EXPECT_NE(again.output.find("[-Wparentheses]"), std::string::npos);
+
+  ProgramResult strict = zefcheck("-Werror wait.zef", dir.path());
+  EXPECT_NE(strict.output.find("wait.zef:1:6: error: operands without parentheses"),
+            std::string::npos)
+      << strict.output;
+  EXPECT_NE(strict.output.find("[-Werror=parentheses]"), std::string::npos);
+  EXPECT_EQ(strict.exit_status, 1);
+}
+
+TEST(ZefcheckCli, HelpVersionAndUsage) {
+  ProgramResult help = zefcheck("--help");
+  EXPECT_EQ(help.exit_status, 0);
+  for (const zefcheck::Warning& warning : zefcheck::kWarnings) {
+    EXPECT_NE(help.output.find("-W" + std::string(warning.name) + " "), std::string::npos)
+        << warning.name;
+  }
+  ProgramResult version = zefcheck("--version");
+  EXPECT_EQ(version.output, "ZEFCHECK 1.0.0\n");
+  EXPECT_EQ(version.exit_status, 0);
+
+  const std::pair<const char*, const char*> wrong[] = {
+      {"", "USAGE:  ZEFCHECK [options] script.zef ...\n"},
+      {"-Wno-such x.zef", "ZEFCHECK: error: unknown option '-Wno-such' (see ZEFCHECK --help)\n"},
+      {"--graf x.zef", "ZEFCHECK: error: unknown option '--graf' (see ZEFCHECK --help)\n"},
+  };
+  for (const auto& [arguments, output] : wrong) {
+    ProgramResult result = zefcheck(arguments);
+    EXPECT_EQ(result.output, output) << arguments;
+    EXPECT_EQ(result.exit_status, 1) << arguments;
+  }
+}
+
+TEST(ZefcheckCli, GoesOnPastAFileItCannotOpen) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("good.zef"), "RETURN\n");
+  ProgramResult result = zefcheck("missing.zef . good.zef", dir.path());
+  EXPECT_EQ(result.output,
+            "missing.zef: error: Cannot open input file!\n"
+            ".: error: Cannot open input file!\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
+
+TEST(ZefcheckCli, GraphOfTheTourRendersWithDot) {
+  test_support::TempDir dir;
+  ProgramResult dot =
+      zefcheck(std::string("--graph \"") + TOUR_SCRIPT + "\" > tour.dot", dir.path());
+  EXPECT_EQ(dot.output, "");  // no diagnostics either
+  EXPECT_EQ(dot.exit_status, 0);
+  std::string graph = test_support::read_file(dir.file("tour.dot"));
+  for (const char* part : {"digraph", "CRASHED  (ONCRASH handler)", "PENALTY  (subroutine)",
+                           "label=\"RETURN\"", "label=\"IF KEY(\\\"Q\\\")\""}) {
+    EXPECT_NE(graph.find(part), std::string::npos) << part << " not in:\n" << graph;
+  }
+  ProgramResult svg = test_support::run_program(
+      "/bin/sh", {"-c", "dot -Tsvg tour.dot -o tour.svg 2>&1"}, dir.path());
+  EXPECT_EQ(svg.output, "");
+  EXPECT_EQ(svg.exit_status, 0);
+  EXPECT_NE(test_support::read_file(dir.file("tour.svg")).find("<svg"), std::string::npos);
+}
+
+}  // namespace
