@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -272,3 +273,57 @@ TEST(MakeTone, WritesOneBlockOfTheAskedShape) {
     EXPECT_EQ(file.back(), 0) << c.signal;
   }
 }
+
+namespace {
+
+double snr_db(const std::string& original, const std::string& decoded) {
+  double signal = 0;
+  double noise = 0;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    const double level = static_cast<unsigned char>(original[i]) - 128.0;
+    const double error = static_cast<double>(static_cast<unsigned char>(original[i])) -
+                         static_cast<unsigned char>(decoded[i]);
+    signal += level * level;
+    noise += error * error;
+  }
+  return noise == 0 ? 99.0 : 10 * std::log10(signal / noise);
+}
+
+// ENPAKT then DEPAKT keep a sound as closely as these floors, measured on
+// sounds the tests make (a tone, a quiet tone, a chirp, speech-like sound
+// with fricative noise); sox's OKI codes of the same samples come out 0.3 to
+// 0.7 dB lower. The open-loop codes drift far below them.
+TEST(VoiceRoundTrip, SignalToNoiseFloors) {
+  struct Case {
+    const char* signal;
+    int rate;
+    double floor_db;
+  };
+  const Case cases[] = {{"tone", 8000, 28.5},   {"quiet", 8000, 45.0}, {"chirp", 8000, 18.5},
+                        {"chirp", 22050, 18.5}, {"speech", 8000, 7.5}, {"speech", 22050, 14.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + " at " + std::to_string(c.rate));
+    TempDir dir;
+    auto result = run_program(
+        MAKE_TONE_BINARY,
+        {"--signal", c.signal, "--samples", "16000", "--rate", std::to_string(c.rate), "in.voc"},
+        dir.path());
+    ASSERT_EQ(result.exit_status, 0);
+    for (const bool open_loop : {false, true}) {
+      std::vector<std::string> args = {"in.voc", "packed.voc"};
+      if (open_loop) args.insert(args.begin(), "--open-loop");
+      ASSERT_EQ(run_program(ENPAKT_BINARY, args, dir.path()).exit_status, 0);
+      ASSERT_EQ(run_program(DEPAKT_BINARY, {"packed.voc", "out.voc"}, dir.path()).exit_status, 0);
+      const std::string original = read_file(dir.file("in.voc")).substr(32, 16000);
+      const std::string decoded = read_file(dir.file("out.voc")).substr(32, 16000);
+      ASSERT_EQ(decoded.size(), original.size());
+      if (open_loop) {
+        EXPECT_LT(snr_db(original, decoded), c.floor_db - 5) << "open loop";
+      } else {
+        EXPECT_GE(snr_db(original, decoded), c.floor_db);
+      }
+    }
+  }
+}
+
+}  // namespace

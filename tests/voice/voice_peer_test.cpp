@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -139,6 +140,61 @@ TEST(VoicePeers, FfmpegReadsDepaktOutputAsEightBitPcm) {
   ASSERT_EQ(samples.size(), 4000u);
   ASSERT_EQ(samples.size(), expected.size());
   EXPECT_TRUE(samples == expected) << "ffmpeg decodes other samples than DEPAKT wrote";
+}
+
+}  // namespace
+
+namespace {
+
+// ffmpeg writes a .VOC as one sound block and continuation blocks of a few
+// hundred bytes: both tools convert the whole sound, and what DEPAKT gives
+// back has every sample of it.
+TEST(VoicePeers, WholeSoundOfAnFfmpegFileWithContinuationBlocks) {
+  REQUIRE_PROGRAM(sox, "sox");
+  REQUIRE_PROGRAM(ffmpeg, "ffmpeg");
+  TempDir dir;
+  auto result = run_program(sox,
+                            {"-n", "-r", "8000", "-c", "1", "-b", "16", "tone.wav", "synth", "2",
+                             "sine", "440", "vol", "0.5"},
+                            dir.path());
+  ASSERT_EQ(result.exit_status, 0);
+  result = run_program(ffmpeg,
+                       {"-v", "error", "-nostdin", "-i", "tone.wav", "-ar", "8000", "-ac", "1",
+                        "-c:a", "pcm_u8", "tone.voc"},
+                       dir.path());
+  ASSERT_EQ(result.exit_status, 0);
+  const std::string tone = read_file(dir.file("tone.voc"));
+  ASSERT_GT(tone.size(), 32u);
+  const voice_test::Bytes head(tone.begin(), tone.begin() + 32);
+  ASSERT_LT(voice_test::block_length(head), 16000) << "ffmpeg wrote one block: nothing to test";
+  result = run_program(sox, {"tone.voc", "-t", "raw", "-e", "unsigned", "-b", "8", "tone.raw"},
+                       dir.path());
+  ASSERT_EQ(result.exit_status, 0);
+  const std::string samples = read_file(dir.file("tone.raw"));
+  ASSERT_EQ(samples.size(), 16000u);
+
+  result = run_program(ENPAKT_BINARY, {"tone.voc", "packed.voc"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string packed = read_file(dir.file("packed.voc"));
+  ASSERT_EQ(packed.size(), 33u + 8000);
+  EXPECT_EQ(voice_test::block_length(voice_test::Bytes(packed.begin(), packed.end())), 8002);
+  result = run_program(DEPAKT_BINARY, {"packed.voc", "expanded.voc"}, dir.path());
+  ASSERT_EQ(result.exit_status, 0) << result.output;
+  const std::string expanded = read_file(dir.file("expanded.voc"));
+  ASSERT_EQ(block_data(expanded).size(), samples.size());
+  // As closely as a tone in one block: no sample lost or shifted at the
+  // blocks' edges.
+  double signal = 0;
+  double noise = 0;
+  const std::string decoded = block_data(expanded);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const int level = static_cast<unsigned char>(samples[i]) - 128;
+    const int difference =
+        static_cast<unsigned char>(samples[i]) - static_cast<unsigned char>(decoded[i]);
+    signal += level * level;
+    noise += difference * difference;
+  }
+  EXPECT_GE(10 * std::log10(signal / noise), 27.0);
 }
 
 }  // namespace
