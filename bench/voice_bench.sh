@@ -7,7 +7,8 @@
 # Builds DEPAKT, ENPAKT and make_tone in BUILD_DIR, then makes the largest
 # input each tool accepts, in two kinds of sound:
 #   ENPAKT: an 8-bit block with L = 16,777,215 (16,777,213 samples) of noise
-#           and of speech-like sound;
+#           and of speech-like sound, closed-loop (the default) and with
+#           --open-loop;
 #   DEPAKT: a packed block with L = 8,388,608 (the largest whose output length
 #           fits the length field) of random codes, and ENPAKT's output of the
 #           speech-like sound.
@@ -16,7 +17,8 @@
 # DEPAKT decodes, to 8-bit unsigned samples without dither), and cp copies the
 # tool's input file. Wall time is the best of RUNS runs; peak memory is the
 # maximum resident set size that /usr/bin/time reports. All files are written
-# to a temporary folder, removed at the end.
+# to a temporary folder, removed at the end. Then bench/voice_snr.sh prints
+# the round-trip SNR table.
 #
 # Needs: cmake, sox, and GNU time at /usr/bin/time (Debian package "time").
 set -euo pipefail
@@ -86,8 +88,10 @@ report() {
   local -n sox_template=$sox_mode
   local sox_command=("${sox_template[@]/INPUT/$sox_input}")
   sox_command=("${sox_command[@]/OUTPUT/$work/sox.out}")
-  t=$(best_time "$bin/$name" "$input" "$output")
-  rss=$(peak_rss "$bin/$name" "$input" "$output")
+  local tool=($name)  # the program and its option, if any
+  tool[0]=$bin/${tool[0]}
+  t=$(best_time "${tool[@]}" "$input" "$output")
+  rss=$(peak_rss "${tool[@]}" "$input" "$output")
   s=$(best_time "${sox_command[@]}")
   srss=$(peak_rss "${sox_command[@]}")
   c=$(best_time cp "$input" "$work/copy")
@@ -95,9 +99,11 @@ report() {
     "$name" "$signal" "$samples" "$t" "$(echo "$samples / $t / 1000000" | bc -l)" "$rss" \
     "$s" "$srss" "$(echo "$s / $t" | bc -l)" "$c" "$(echo "$t / $c" | bc -l)"
 }
-for signal in noise speech; do
-  report ENPAKT "$signal" $enpakt_samples "$work/pcm-$signal.voc" "$work/out.voc" \
-    "$work/pcm-$signal.raw" sox_encode
+for name in ENPAKT "ENPAKT --open-loop"; do
+  for signal in noise speech; do
+    report "$name" "$signal" $enpakt_samples "$work/pcm-$signal.voc" "$work/out.voc" \
+      "$work/pcm-$signal.raw" sox_encode
+  done
 done
 for signal in noise speech; do
   report DEPAKT "$signal" $depakt_samples "$work/packed-$signal.voc" "$work/out.voc" \
@@ -114,3 +120,7 @@ echo "| ENPAKT | 1,048,576 (1 MiB) | $(peak_rss "$bin/ENPAKT" "$work/pcm-1m.voc"
 echo "| ENPAKT | 16,777,215 (16 MiB, the largest) | $(peak_rss "$bin/ENPAKT" "$work/pcm-noise.voc" "$work/out.voc") |"
 echo "| DEPAKT | 1,048,576 (1 MiB) | $(peak_rss "$bin/DEPAKT" "$work/packed-1m.voc" "$work/out.voc") |"
 echo "| DEPAKT | 8,388,608 (8 MiB, the largest) | $(peak_rss "$bin/DEPAKT" "$work/packed-noise.voc" "$work/out.voc") |"
+
+# Round-trip SNR beside sox's OKI codes.
+echo
+"$root/bench/voice_snr.sh" "$build"
