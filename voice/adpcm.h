@@ -7,11 +7,12 @@
 // at the same index use the same step for every code.
 //
 // The decoder keeps a 12-bit predictor (-2048..2047) and rebuilds each
-// difference as step * (2m + 1) / 8 in one truncating division. The encoder is
-// open loop: it codes the difference from the previous input sample and never
-// rebuilds what a decoder would make of its codes, so quantization errors
-// add up in the decoded signal. That, and the decoder's +step/8 for code 0, is
-// why a round trip is lossy and long silence drifts upward.
+// difference as step * (2m + 1) / 8 in one truncating division. The encoder
+// here is the classic open-loop one (ENPAKT --open-loop): it codes the
+// difference from the previous input sample and never rebuilds what a
+// decoder would make of its codes, so quantization errors add up in the
+// decoded signal. ENPAKT's default codes come from ClosedLoopEncoder, which
+// tracks the decoder instead.
 //
 // These are the one-sample forms, written as the coding is defined. The tools'
 // sample loops run table-driven forms of the same steps (adpcm_runs.h).
