@@ -1,11 +1,10 @@
 #include "compiler/compiler.h"
 
 #include <cstdio>
-#include <memory>
-#include <optional>
 
 #include "common/fatal_error.h"
 #include "common/file_identity.h"
+#include "common/input_file.h"
 #include "compiler/compile_error.h"
 #include "compiler/compiler_state.h"
 #include "compiler/source_reader.h"
@@ -13,53 +12,28 @@
 
 namespace zef {
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// A folder opens for reading on some systems; it is no script all the same.
-// Gives the script's identity too, for the same-file check of the output.
-FileHandle open_script(const std::string& path, common::FileIdentity& identity) {
-  FileHandle file(std::fopen(path.c_str(), "rb"));
-  if (!file) return file;
-  const std::optional<common::FileIdentity> found = common::identify_open_file(fileno(file.get()));
-  if (!found || found->directory) return nullptr;
-  identity = *found;
-  return file;
-}
-
-int fail(std::ostream& console, const char* message) {
-  console << message << '\n';
-  console.flush();
-  return 1;
-}
-
-}  // namespace
-
 int compile_script(const std::vector<std::string>& args, std::ostream& console) {
-  if (args.size() != 2) return fail(console, "USAGE:  ZEF infile outfile");
+  if (args.size() != 2) return common::report_failure(console, "USAGE:  ZEF infile outfile");
   const std::string& script_path = args[0];
   const std::string& scenario_path = args[1];
 
   common::FileIdentity script_identity;
-  FileHandle script_file = open_script(script_path, script_identity);
-  if (!script_file) return fail(console, "Cannot open input file!");
+  common::FileHandle script_file = common::open_input_file(script_path, &script_identity);
+  if (!script_file) return common::report_failure(console, "Cannot open input file!");
   // Compared with the open script, so no other name or link for it passes.
   switch (common::find_output_clash(script_identity, scenario_path)) {
     case common::OutputClash::input:
-      return fail(console, "Input and output are the same file!");
+      return common::report_failure(console, "Input and output are the same file!");
     case common::OutputClash::console:
-      return fail(console, "Output and console are the same file!");
+      return common::report_failure(console, "Output and console are the same file!");
     case common::OutputClash::unknown:
-      return fail(console, "Cannot open output file!");
+      return common::report_failure(console, "Cannot open output file!");
     case common::OutputClash::none:
       break;
   }
   DiskScenarioFile scenario;
-  if (!scenario.open(scenario_path)) return fail(console, "Cannot open output file!");
+  if (!scenario.open(scenario_path))
+    return common::report_failure(console, "Cannot open output file!");
 
   ByteSource script(script_file.get());
   return compile_source(script, scenario, console).status;

@@ -1,11 +1,10 @@
 #include "zeflist/lister.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
+#include "common/fatal_error.h"
+#include "common/input_file.h"
 #include "compiler/compiler.h"
 #include "compiler/records.h"
 #include "zeflist/label_plan.h"
@@ -15,11 +14,6 @@
 namespace zeflist {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
 // Compiles the listing as ZEF would and checks that it gives `scenario`.
 void check_recompiles(const std::string& listing, std::span<const std::uint8_t> scenario) {
@@ -43,12 +37,6 @@ void check_recompiles(const std::string& listing, std::span<const std::uint8_t> 
   }
 }
 
-int fail(std::ostream& console, const std::string& message) {
-  console << message << '\n';
-  console.flush();
-  return 1;
-}
-
 }  // namespace
 
 ListResult list_bytes(std::span<const std::uint8_t> scenario, std::ostream& out) {
@@ -65,21 +53,19 @@ ListResult list_bytes(std::span<const std::uint8_t> scenario, std::ostream& out)
 }
 
 int list_scenario(const std::vector<std::string>& args, std::ostream& console) {
-  if (args.size() != 1) return fail(console, "USAGE:  ZEFLIST scenario.scn");
+  if (args.size() != 1) return common::report_failure(console, "USAGE:  ZEFLIST scenario.scn");
 
-  FileHandle file(std::fopen(args[0].c_str(), "rb"));
-  struct stat info {};
-  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
-  if (!file) return fail(console, "Cannot open input file!");
+  common::FileHandle file = common::open_input_file(args[0]);
+  if (!file) return common::report_failure(console, "Cannot open input file!");
 
   // One byte more than the longest scenario file is enough to refuse a longer one.
   std::vector<std::uint8_t> bytes(zef::kMaxScenarioLength + 1);
   std::size_t length = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (std::ferror(file.get())) return fail(console, "Cannot read input file!");
+  if (std::ferror(file.get())) return common::report_failure(console, "Cannot read input file!");
   bytes.resize(length);
 
   ListResult result = list_bytes(bytes, console);
-  if (result.status != ListStatus::kListed) return fail(console, result.message);
+  if (result.status != ListStatus::kListed) return common::report_failure(console, result.message);
   console.flush();
   return console ? 0 : 1;
 }

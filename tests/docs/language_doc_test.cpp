@@ -322,7 +322,8 @@ TEST(LanguageDoc, BuiltinVariableTableIsTheCompilersTable) {
 // of its sources. The undefined-label message has the label's name in it: the
 // sources write it as %s, the manual as NAME.
 TEST(LanguageDoc, MessageTableListsEveryCompilerMessage) {
-  const std::regex call(R"re((?:fatal_error|compile_error|fail)\((?:console, )?"([^"]+)"[,)])re");
+  const std::regex call(
+      R"re((?:fatal_error|compile_error|fail|report_failure)\((?:console, )?"([^"]+)"[,)])re");
   const std::regex constant(R"re(constexpr const char\* k\w+ = "([^"]+)")re");
   std::set<std::string> in_sources;
   for (const auto& entry : std::filesystem::directory_iterator(ZEF_SOURCE_DIR "/compiler")) {
