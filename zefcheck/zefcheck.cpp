@@ -1,11 +1,8 @@
 #include "zefcheck/zefcheck.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <memory>
 #include <set>
 
+#include "common/input_file.h"
 #include "compiler/byte_source.h"
 #include "zefcheck/checker.h"
 #include "zefcheck/diagnostic_writer.h"
@@ -50,22 +47,10 @@ void write_help(std::ostream& out) {
   out << "\nExit status: 0 when no script has an error, 1 otherwise.\n";
 }
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// A folder opens for reading on some systems; it is no script all the same.
-std::unique_ptr<std::FILE, FileCloser> open_script(const std::string& path) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  struct stat info {};
-  if (file && (fstat(fileno(file.get()), &info) != 0 || S_ISDIR(info.st_mode))) file.reset();
-  return file;
-}
-
 // Returns whether the script has an error.
 bool check_file(const std::string& path, const Options& options, std::ostream& out,
                 std::ostream& err) {
-  auto file = open_script(path);
+  common::FileHandle file = common::open_input_file(path);
   if (!file) {
     write_diagnostic(
         err, path, Diagnostic{Severity::kError, 0, 0, 1, "Cannot open input file!", {}}, "", false);
