@@ -7,7 +7,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <span>
 #include <thread>
 
 #include "voice/pair_decoder.h"
@@ -17,25 +16,19 @@ namespace voice {
 
 namespace {
 
-// What a code byte missing at the end of the input reads as.
-constexpr std::uint8_t kMissingCodes = 0xFF;
-
-// Takes up to `count` bytes of `input` into `codes`, then fills the rest with
-// missing codes once the input has ended. Gives true if it had.
-bool take_codes(ByteInput& input, std::uint8_t* codes, std::size_t count) {
+// Takes up to `most` code bytes into `window`; gives how many it took, fewer
+// only once the codes have ended.
+std::size_t take_codes(CodeSource& codes, std::uint8_t* window, std::size_t most) {
   std::size_t taken = 0;
-  while (taken < count) {
-    const std::span<const std::uint8_t> buffered = input.peek();
-    if (buffered.empty()) {
-      std::memset(codes + taken, kMissingCodes, count - taken);
-      return true;
-    }
-    const std::size_t n = std::min(count - taken, buffered.size());
-    std::memcpy(codes + taken, buffered.data(), n);
-    input.skip(n);
+  while (taken < most) {
+    const std::span<const std::uint8_t> at_hand = codes.peek();
+    if (at_hand.empty()) break;
+    const std::size_t n = std::min(most - taken, at_hand.size());
+    std::memcpy(window + taken, at_hand.data(), n);
+    codes.take(n);
     taken += n;
   }
-  return false;
+  return taken;
 }
 
 void put_samples(ByteOutput& output, const std::uint8_t* samples, std::size_t count) {
@@ -50,41 +43,31 @@ void put_samples(ByteOutput& output, const std::uint8_t* samples, std::size_t co
 }
 
 // The short form: decodes straight from the input's buffer into the output's.
-bool decode_in_place(ByteInput& input, ByteOutput& output, AdpcmState& state, std::size_t count) {
-  std::uint8_t missing[256];
-  std::memset(missing, kMissingCodes, sizeof missing);
-  bool ended = false;
-  while (count > 0) {
-    std::span<const std::uint8_t> codes = ended ? std::span(missing) : input.peek();
-    if (codes.empty()) {
-      ended = true;
-      continue;
-    }
+void decode_in_place(CodeSource& codes, ByteOutput& output, AdpcmState& state) {
+  for (std::span<const std::uint8_t> at_hand = codes.peek(); !at_hand.empty();
+       at_hand = codes.peek()) {
     const std::span<std::uint8_t> samples = output.room(2);
-    const std::size_t n = std::min({count, codes.size(), samples.size() / 2});
-    decode_code_pairs(codes.data(), n, samples.data(), state);
-    if (!ended) input.skip(n);
+    const std::size_t n = std::min(at_hand.size(), samples.size() / 2);
+    decode_code_pairs(at_hand.data(), n, samples.data(), state);
+    codes.take(n);
     output.commit(2 * n);
-    count -= n;
   }
-  return ended;
 }
 
 // Reading, decoding and writing of consecutive windows, each on its own
 // thread, through a ring of window buffers that pass from the reader to the
-// decoder (the calling thread) to the writer and back.
+// decoder (the calling thread) to the writer and back. The window in which
+// the codes end, full or not, is the last.
 class Pipeline {
  public:
-  Pipeline(ByteInput& input, ByteOutput& output, std::size_t count)
-      : input_(input), output_(output), count_(count) {
+  Pipeline(CodeSource& codes, ByteOutput& output) : codes_(codes), output_(output) {
     for (Window& window : windows_) {
       window.codes = std::make_unique<std::uint8_t[]>(kCodeWindowBytes);
       window.samples = std::make_unique<std::uint8_t[]>(2 * kCodeWindowBytes);
     }
   }
 
-  // Gives true if the input ended before `count` bytes.
-  bool run(AdpcmState& state, unsigned threads) {
+  void run(AdpcmState& state, unsigned threads) {
     ParallelDecoder decoder(threads);
     std::thread reader([this] { guarded([this] { read_all(); }); });
     std::thread writer([this] { guarded([this] { write_all(); }); });
@@ -92,7 +75,6 @@ class Pipeline {
     reader.join();
     writer.join();
     if (failure_) std::rethrow_exception(failure_);
-    return input_ended_;
   }
 
  private:
@@ -102,57 +84,59 @@ class Pipeline {
     std::unique_ptr<std::uint8_t[]> codes;
     std::unique_ptr<std::uint8_t[]> samples;
     std::size_t count = 0;
+    bool last = false;
     Stage stage = Stage::kEmpty;
   };
 
   static constexpr std::size_t kWindows = 3;
 
-  std::size_t window_count() const { return (count_ + kCodeWindowBytes - 1) / kCodeWindowBytes; }
-
-  // Waits until window `i` reaches `stage`; false if a thread failed.
-  bool wait_for(std::size_t i, Stage stage) {
+  // Waits until window `i` reaches `stage`; gives it, or nullptr if a thread
+  // failed.
+  Window* wait_for(std::size_t i, Stage stage) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return failure_ || windows_[i % kWindows].stage == stage; });
-    return !failure_;
+    Window& window = windows_[i % kWindows];
+    changed_.wait(lock, [&] { return failure_ || window.stage == stage; });
+    return failure_ ? nullptr : &window;
   }
 
-  void pass_on(std::size_t i, Stage stage) {
+  void pass_on(Window& window, Stage stage) {
     {
       std::lock_guard lock(mutex_);
-      windows_[i % kWindows].stage = stage;
+      window.stage = stage;
     }
     changed_.notify_all();
   }
 
   void read_all() {
-    for (std::size_t i = 0; i < window_count(); ++i) {
-      if (!wait_for(i, Stage::kEmpty)) return;
-      Window& window = windows_[i % kWindows];
-      window.count = std::min(kCodeWindowBytes, count_ - i * kCodeWindowBytes);
-      if (input_ended_) {
-        std::memset(window.codes.get(), kMissingCodes, window.count);
-      } else if (take_codes(input_, window.codes.get(), window.count)) {
-        input_ended_ = true;
-      }
-      pass_on(i, Stage::kRead);
+    for (std::size_t i = 0;; ++i) {
+      Window* window = wait_for(i, Stage::kEmpty);
+      if (window == nullptr) return;
+      window->count = take_codes(codes_, window->codes.get(), kCodeWindowBytes);
+      window->last = window->count < kCodeWindowBytes;
+      pass_on(*window, Stage::kRead);
+      if (window->last) return;
     }
   }
 
   void decode_all(ParallelDecoder& decoder, AdpcmState& state) {
-    for (std::size_t i = 0; i < window_count(); ++i) {
-      if (!wait_for(i, Stage::kRead)) return;
-      Window& window = windows_[i % kWindows];
-      decoder.decode(window.codes.get(), window.count, window.samples.get(), state);
-      pass_on(i, Stage::kDecoded);
+    for (std::size_t i = 0;; ++i) {
+      Window* window = wait_for(i, Stage::kRead);
+      if (window == nullptr) return;
+      decoder.decode(window->codes.get(), window->count, window->samples.get(), state);
+      const bool last = window->last;
+      pass_on(*window, Stage::kDecoded);
+      if (last) return;
     }
   }
 
   void write_all() {
-    for (std::size_t i = 0; i < window_count(); ++i) {
-      if (!wait_for(i, Stage::kDecoded)) return;
-      Window& window = windows_[i % kWindows];
-      put_samples(output_, window.samples.get(), 2 * window.count);
-      pass_on(i, Stage::kEmpty);
+    for (std::size_t i = 0;; ++i) {
+      Window* window = wait_for(i, Stage::kDecoded);
+      if (window == nullptr) return;
+      put_samples(output_, window->samples.get(), 2 * window->count);
+      const bool last = window->last;
+      pass_on(*window, Stage::kEmpty);
+      if (last) return;
     }
   }
 
@@ -170,11 +154,9 @@ class Pipeline {
     }
   }
 
-  ByteInput& input_;
+  CodeSource& codes_;
   ByteOutput& output_;
-  const std::size_t count_;
   std::array<Window, kWindows> windows_;
-  bool input_ended_ = false;  // read by the caller only after the reader has stopped
   std::mutex mutex_;
   std::condition_variable changed_;
   std::exception_ptr failure_;
@@ -182,18 +164,23 @@ class Pipeline {
 
 }  // namespace
 
-unsigned decoding_threads(std::size_t count) {
+unsigned decoding_threads(std::size_t expected_bytes) {
+  // Below 4 threads, the passes that find the parts' start states cost more
+  // than the threads save; beyond 8 they save little more.
+  constexpr unsigned kFewestThreads = 4;
   constexpr unsigned kMostThreads = 8;
-  if (count < 2 * ParallelDecoder::kMinPartBytes) return 1;
-  const unsigned available = std::max(std::thread::hardware_concurrency(), 1u);
-  const std::size_t parts = std::min(count, kCodeWindowBytes) / ParallelDecoder::kMinPartBytes;
-  return static_cast<unsigned>(std::min<std::size_t>({kMostThreads, available, parts}));
+  if (expected_bytes <= kCodeWindowBytes) return 0;
+  const unsigned threads = std::min(std::thread::hardware_concurrency(), kMostThreads);
+  return threads >= kFewestThreads ? threads : 1;
 }
 
-bool decode_code_stream(ByteInput& input, ByteOutput& output, AdpcmState& state, std::size_t count,
+void decode_code_stream(CodeSource& codes, ByteOutput& output, AdpcmState& state,
                         unsigned threads) {
-  if (count <= kCodeWindowBytes) return decode_in_place(input, output, state, count);
-  return Pipeline(input, output, count).run(state, threads);
+  if (threads == 0) {
+    decode_in_place(codes, output, state);
+  } else {
+    Pipeline(codes, output).run(state, threads);
+  }
 }
 
 }  // namespace voice

@@ -18,6 +18,7 @@
 #include "common/fatal_error.h"
 #include "voice/adpcm.h"
 #include "voice/adpcm_runs.h"
+#include "voice/code_pipeline.h"
 #include "voice/voc_container.h"
 
 namespace voice {
@@ -43,18 +44,14 @@ constexpr const char* kNewSound =
 // Rate byte, pack byte and reference byte.
 constexpr std::int32_t kMinPackedBlockLength = 3;
 
-// Decodes the code bytes of the sound, then a byte 0xFF (two codes 15, as
+// Decodes the code bytes of the sound with `threads` (see decode_code_stream),
+// then a byte 0xFF (two codes 15, as
 // the code reader gives once the input has ended) for each code byte of the
 // first block that the input lacks.
 void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& output,
-                        AdpcmState& state) {
-  for (std::span<const std::uint8_t> codes = sound.peek(); !codes.empty(); codes = sound.peek()) {
-    std::span<std::uint8_t> samples = output.room(2);
-    const std::size_t n = std::min(codes.size(), samples.size() / 2);
-    decode_code_run(codes.data(), n, samples.data(), state);
-    sound.take(n);
-    output.commit(2 * n);
-  }
+                        AdpcmState& state, unsigned threads) {
+  CodeSourceOf<SoundData> codes(sound);
+  decode_code_stream(codes, output, state, threads);
   std::uint8_t ended[256];
   std::memset(ended, 0xFF, sizeof ended);
   const std::int64_t missing = sound.missing_from_first_block() - (reference_present ? 0 : 1);
@@ -71,7 +68,7 @@ void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& ou
 }  // namespace
 
 ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
-                                    const ConversionOptions&) {
+                                    const ConversionOptions& options) {
   copy_voice_header(input, output);
   read_block_type(input, output, kNewSound);
   const BlockHead head = read_block_head(input);
@@ -93,7 +90,10 @@ ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
   output.put(kReferenceStandIn);
 
   AdpcmState state;
-  decode_sound_codes(sound, reference_present, output, state);
+  const unsigned threads = options.decoding_threads != 0
+                               ? options.decoding_threads
+                               : decoding_threads(static_cast<std::size_t>(head.length - 3));
+  decode_sound_codes(sound, reference_present, output, state, threads);
   // The odd last code: the high nibble of the first byte after the sound.
   // Its absence is no truncation: the sound itself is complete.
   const int byte_after = sound.byte_after();

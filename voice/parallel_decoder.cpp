@@ -12,7 +12,12 @@ ParallelDecoder::ParallelDecoder(unsigned threads, std::size_t min_part_bytes)
 void ParallelDecoder::decode(const std::uint8_t* codes, std::size_t count, std::uint8_t* samples,
                              AdpcmState& state) {
   const std::size_t most_parts = std::max<std::size_t>(count / min_part_bytes_, 1);
-  const auto parts = static_cast<unsigned>(std::min<std::size_t>(threads(), most_parts));
+  // More parts than threads, so that threads the machine runs late leave
+  // their share to the others.
+  const auto parts =
+      threads() == 1
+          ? 1u
+          : static_cast<unsigned>(std::min<std::size_t>(kPartsPerThread * threads(), most_parts));
   if (parts == 1) {
     decode_code_pairs(codes, count, samples, state);
     return;

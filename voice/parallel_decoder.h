@@ -33,7 +33,8 @@ namespace voice {
 class ParallelDecoder {
  public:
   // Below this many code bytes a part costs more to share out than to decode.
-  static constexpr std::size_t kMinPartBytes = 16 * 1024;
+  static constexpr std::size_t kMinPartBytes = 8 * 1024;
+  static constexpr unsigned kPartsPerThread = 4;
 
   // `min_part_bytes` below the default serves tests: many small parts.
   explicit ParallelDecoder(unsigned threads, std::size_t min_part_bytes = kMinPartBytes);

@@ -20,6 +20,10 @@ namespace voice {
 // What the command line asked of a conversion beyond the two file names.
 struct ConversionOptions {
   bool open_loop = false;  // ENPAKT --open-loop
+  // DEPAKT's decoding threads through the pipeline; 0 lets it choose by the
+  // block's length. The output is the same for every number (tests run
+  // several).
+  unsigned decoding_threads = 0;
 };
 
 struct ConversionResult {

@@ -10,8 +10,8 @@ namespace voice {
 
 namespace {
 
-// How long an idle worker watches for the next task before it sleeps.
-constexpr auto kSpinTime = std::chrono::microseconds(50);
+// How long a thread watches for what it waits for before it sleeps.
+constexpr auto kWatchTime = std::chrono::microseconds(50);
 
 // A short pause in a wait loop, easing the core for its sibling thread.
 inline void relax() {
@@ -25,7 +25,7 @@ inline void relax() {
 }  // namespace
 
 WorkerPool::WorkerPool(unsigned threads) {
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });
+  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
 }
 
 WorkerPool::~WorkerPool() {
@@ -37,30 +37,9 @@ WorkerPool::~WorkerPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-void WorkerPool::run_share(unsigned index) {
-  for (unsigned part = index; part < parts_; part += threads()) (*part_)(part);
-}
-
-void WorkerPool::run(unsigned parts, const std::function<void(unsigned)>& part) {
-  part_ = &part;
-  parts_ = parts;
-  finished_.store(0, std::memory_order_relaxed);
-  {
-    // Under the lock, so that a worker about to sleep cannot miss the task.
-    std::lock_guard lock(mutex_);
-    task_number_.fetch_add(1, std::memory_order_release);
-  }
-  posted_.notify_all();
-  run_share(0);
-  // Every worker reports, even one without a part: only then may the next
-  // task overwrite part_ and parts_.
-  const auto workers = static_cast<unsigned>(workers_.size());
-  spin_until([&] { return finished_.load(std::memory_order_acquire) == workers; }, finished_cv_);
-}
-
 template <typename Condition>
-void WorkerPool::spin_until(Condition condition, std::condition_variable& changed) {
-  const auto deadline = std::chrono::steady_clock::now() + kSpinTime;
+void WorkerPool::wait_until(Condition condition, std::condition_variable& changed) {
+  const auto deadline = std::chrono::steady_clock::now() + kWatchTime;
   for (unsigned spins = 1; !condition(); ++spins) {
     relax();
     if (spins % 64 == 0 && std::chrono::steady_clock::now() > deadline) {
@@ -71,24 +50,49 @@ void WorkerPool::spin_until(Condition condition, std::condition_variable& change
   }
 }
 
-void WorkerPool::work(unsigned index) {
+void WorkerPool::run_parts() {
+  std::uint64_t claims = claims_.load(std::memory_order_acquire);
+  while (next_of(claims) < parts_of(claims)) {
+    if (!claims_.compare_exchange_weak(claims, claims + 1, std::memory_order_acq_rel)) continue;
+    // The task cannot end before this part does, so part_ is its own.
+    const unsigned parts = parts_of(claims);
+    (*part_)(next_of(claims));
+    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
+      // Under the lock, so that a caller about to sleep cannot miss it.
+      std::lock_guard lock(mutex_);
+      done_.notify_one();
+    }
+    claims = claims_.load(std::memory_order_acquire);
+  }
+}
+
+void WorkerPool::run(unsigned parts, const std::function<void(unsigned)>& part) {
+  if (parts == 0) return;
+  part_ = &part;
+  finished_.store(0, std::memory_order_relaxed);
+  {
+    // Under the lock, so that a worker about to sleep cannot miss the task.
+    std::lock_guard lock(mutex_);
+    const std::uint64_t task = task_of(claims_.load(std::memory_order_relaxed)) + 1;
+    claims_.store(task << 32 | std::uint64_t{parts} << 16, std::memory_order_release);
+  }
+  if (parts > 1) posted_.notify_all();
+  run_parts();
+  wait_until([&] { return finished_.load(std::memory_order_acquire) == parts; }, done_);
+}
+
+void WorkerPool::work() {
   std::uint64_t seen = 0;
   for (;;) {
-    spin_until(
+    wait_until(
         [&] {
           return stopping_.load(std::memory_order_relaxed) ||
-                 task_number_.load(std::memory_order_acquire) != seen;
+                 task_of(claims_.load(std::memory_order_acquire)) != seen;
         },
         posted_);
     if (stopping_.load()) return;
-    seen = task_number_.load(std::memory_order_acquire);
-    run_share(index);
-    const auto workers = static_cast<unsigned>(workers_.size());
-    if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 == workers) {
-      // Under the lock, so that a caller about to sleep cannot miss it.
-      std::lock_guard lock(mutex_);
-      finished_cv_.notify_one();
-    }
+    seen = task_of(claims_.load(std::memory_order_acquire));
+    run_parts();
   }
 }
 

@@ -1,10 +1,10 @@
-// Decoding a run of code bytes from a stream to a stream, on one thread for
-// short runs and through the reading, decoding and writing threads for long
-// ones.
+// Decoding a stream of code bytes onto an output stream, in the calling
+// thread and through the reading, decoding and writing threads.
 #include "voice/code_pipeline.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/fatal_error.h"
@@ -18,88 +18,62 @@ using voice_test::CodeKind;
 // Longer than two windows and not a whole number of them.
 const std::size_t kLongRun = 2 * voice::kCodeWindowBytes + 12'345;
 
-struct StreamRun {
-  bool ended = false;
-  std::vector<std::uint8_t> samples;
-  AdpcmState state;
-  int next_byte = 0;  // what the input gives after the run
+// Code bytes held in memory, at hand `chunk` bytes at a time as a file's
+// buffer would give them.
+class ChunkedCodes : public voice::CodeSource {
+ public:
+  ChunkedCodes(const std::vector<std::uint8_t>& bytes, std::size_t chunk)
+      : bytes_(bytes), chunk_(chunk) {}
+  std::span<const std::uint8_t> peek() override {
+    const std::size_t n = std::min(chunk_, bytes_.size() - offset_);
+    return {bytes_.data() + offset_, n};
+  }
+  void take(std::size_t count) override { offset_ += count; }
+  std::size_t taken() const { return offset_; }
+
+ private:
+  const std::vector<std::uint8_t>& bytes_;
+  std::size_t chunk_;
+  std::size_t offset_ = 0;
 };
 
-StreamRun decode_stream(const std::vector<std::uint8_t>& input_bytes, std::size_t count,
-                        unsigned threads) {
-  voice::ChunkedMemoryInput input(input_bytes, 4099);
-  voice::MemoryOutput output;
-  StreamRun run;
-  run.ended = voice::decode_code_stream(input, output, run.state, count, threads);
-  output.close();
-  run.samples = output.bytes();
-  run.next_byte = input.get();
-  return run;
-}
-
-// The run, then the bytes after it: the next byte is left for the caller,
-// who decodes the odd last code from its high nibble.
-TEST(CodeStream, DecodesRunsOfEveryLengthAndLeavesTheNextByte) {
+// In the calling thread (0) and through the pipeline with one thread and
+// with several; sounds that end inside a window, at its end, and far beyond.
+TEST(CodeStream, DecodesSoundsOfEveryLengthAlike) {
   for (const CodeKind kind : voice_test::kCodeKinds) {
     for (const std::size_t count : {std::size_t{0}, std::size_t{1}, voice::kCodeWindowBytes,
                                     voice::kCodeWindowBytes + 1, kLongRun}) {
-      std::vector<std::uint8_t> bytes = voice_test::code_bytes(kind, count);
-      const voice_test::Decoded expected = voice_test::decode_one_by_one(bytes);
-      bytes.insert(bytes.end(), {0x5A, 0x00});
-      for (const unsigned threads : {1u, 3u}) {
-        const StreamRun run = decode_stream(bytes, count, threads);
+      const std::vector<std::uint8_t> codes = voice_test::code_bytes(kind, count);
+      const voice_test::Decoded expected = voice_test::decode_one_by_one(codes);
+      for (const unsigned threads : {0u, 1u, 3u}) {
+        ChunkedCodes source(codes, 4099);
+        voice::MemoryOutput output;
+        AdpcmState state;
+        voice::decode_code_stream(source, output, state, threads);
+        output.close();
         const std::string what = std::string(name_of(kind)) + ", " + std::to_string(count) +
                                  " bytes, " + std::to_string(threads) + " threads";
-        EXPECT_FALSE(run.ended) << what;
-        EXPECT_TRUE(run.samples == expected.samples) << what;
-        EXPECT_EQ(run.state.predictor, expected.state.predictor) << what;
-        EXPECT_EQ(run.state.step_index, expected.state.step_index) << what;
-        EXPECT_EQ(run.next_byte, 0x5A) << what;
+        EXPECT_TRUE(output.bytes() == expected.samples) << what;
+        EXPECT_EQ(state.predictor, expected.state.predictor) << what;
+        EXPECT_EQ(state.step_index, expected.state.step_index) << what;
+        EXPECT_EQ(source.taken(), count) << what;
       }
     }
   }
 }
 
-// An input that ends inside the run: every missing byte decodes as 0xFF.
-TEST(CodeStream, MissingBytesDecodeAsCodes15) {
-  const std::vector<std::uint8_t> codes = voice_test::code_bytes(CodeKind::kSpeechLike, kLongRun);
-  for (const std::size_t present : {std::size_t{0}, std::size_t{1000}, voice::kCodeWindowBytes,
-                                    voice::kCodeWindowBytes + 1, kLongRun - 1}) {
-    const std::vector<std::uint8_t> input(codes.begin(), codes.begin() + present);
-    std::vector<std::uint8_t> padded = input;
-    padded.resize(kLongRun, 0xFF);
-    const voice_test::Decoded expected = voice_test::decode_one_by_one(padded);
-    for (const unsigned threads : {1u, 2u}) {
-      const StreamRun run = decode_stream(input, kLongRun, threads);
-      EXPECT_TRUE(run.ended) << present << " bytes present, " << threads << " threads";
-      EXPECT_TRUE(run.samples == expected.samples)
-          << present << " bytes present, " << threads << " threads";
-      EXPECT_EQ(run.next_byte, voice::kEndOfInput);
-    }
-  }
-}
-
-// Streams that fail after some bytes, as a disk does.
-class FailingInput : public voice::ByteInput {
+// A source and an output that fail after some bytes, as a disk does.
+class FailingCodes : public ChunkedCodes {
  public:
-  FailingInput(const std::vector<std::uint8_t>& bytes, std::size_t good)
-      : inner_(bytes, 1000), good_(good) {}
-
- protected:
-  bool refill() override {
-    if (delivered_ >= good_) common::fatal_error("Unable to read input file");
-    const std::span<const std::uint8_t> chunk = inner_.peek();
-    inner_.skip(chunk.size());
-    next_ = chunk.data();
-    end_ = chunk.data() + chunk.size();
-    delivered_ += chunk.size();
-    return !chunk.empty();
+  FailingCodes(const std::vector<std::uint8_t>& bytes, std::size_t good)
+      : ChunkedCodes(bytes, 1000), good_(good) {}
+  std::span<const std::uint8_t> peek() override {
+    if (taken() >= good_) common::fatal_error("Unable to read input file");
+    return ChunkedCodes::peek();
   }
 
  private:
-  voice::ChunkedMemoryInput inner_;
   std::size_t good_;
-  std::size_t delivered_ = 0;
 };
 
 class FailingOutput : public voice::MemoryOutput {
@@ -120,24 +94,24 @@ class FailingOutput : public voice::MemoryOutput {
 // throws the failure's message.
 TEST(CodeStream, ReadAndWriteFailuresStopTheRun) {
   const std::vector<std::uint8_t> codes = voice_test::code_bytes(CodeKind::kNoise, kLongRun);
-  for (const unsigned threads : {1u, 4u}) {
+  for (const unsigned threads : {0u, 1u, 4u}) {
     for (const std::size_t good : {std::size_t{0}, voice::kCodeWindowBytes + 7}) {
-      FailingInput input(codes, good);
+      FailingCodes source(codes, good);
       voice::MemoryOutput output;
       AdpcmState state;
       try {
-        voice::decode_code_stream(input, output, state, kLongRun, threads);
+        voice::decode_code_stream(source, output, state, threads);
         ADD_FAILURE() << "no read failure after " << good << " bytes";
       } catch (const common::FatalError& error) {
         EXPECT_STREQ(error.what(), "Unable to read input file");
       }
     }
     for (const std::size_t good : {std::size_t{0}, 3 * voice::kCodeWindowBytes}) {
-      voice::ChunkedMemoryInput input(codes, 5000);
+      ChunkedCodes source(codes, 5000);
       FailingOutput output(good);
       AdpcmState state;
       try {
-        voice::decode_code_stream(input, output, state, kLongRun, threads);
+        voice::decode_code_stream(source, output, state, threads);
         ADD_FAILURE() << "no write failure after " << good << " bytes";
       } catch (const common::FatalError& error) {
         EXPECT_STREQ(error.what(), "Unable to write output file");
