@@ -6,6 +6,7 @@
 #include <random>
 
 #include "tests/voice/voc_fixtures.h"
+#include "voice/depakt.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ TEST(Enpakt, OutputLengthsFollowTheBlockLength) {
 // Fewer than two samples give no code byte, and DEPAKT needs one (its
 // reference byte): such a block is refused, so that every file ENPAKT writes
 // is one DEPAKT takes.
-TEST(Enpakt, BlockOfFewerThanTwoSamplesIsRefused) {
+TEST(Enpakt, EveryBlockWrittenIsOneDepaktTakes) {
   for (bool open_loop : {true, false}) {
     for (std::int32_t length : {0, 1, 2, 3}) {
       SCOPED_TRACE("L = " + std::to_string(length) + (open_loop ? " open loop" : ""));
@@ -87,6 +88,17 @@ TEST(Enpakt, BlockOfFewerThanTwoSamplesIsRefused) {
           voice::enpakt_tool(), voice_test::voc(length, 0, {0x80, 0}), {.open_loop = open_loop});
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.console, ".VOC block is too short!\n");
+    }
+    // The shortest blocks ENPAKT writes, from two or three samples, expand.
+    for (std::int32_t length : {4, 5}) {
+      SCOPED_TRACE("L = " + std::to_string(length) + (open_loop ? " open loop" : ""));
+      const voice_test::Run packed = voice_test::run_on(
+          voice::enpakt_tool(), voice_test::voc(length, 0, {0x80, 0x90, 0xA0, 0}),
+          {.open_loop = open_loop});
+      ASSERT_EQ(packed.status, 0);
+      const voice_test::Run expanded = voice_test::run_on(voice::depakt_tool(), packed.output);
+      EXPECT_EQ(expanded.status, 0) << expanded.console;
+      EXPECT_EQ(voice_test::block_length(expanded.output), 4);
     }
   }
 }
