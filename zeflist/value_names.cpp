@@ -67,6 +67,11 @@ ValueNames::ValueNames() {
   for (const zef::Condition& condition : zef::kConditionTable) taken_.emplace(condition.keyword);
 }
 
+bool ValueNames::has_room_for_equate() const {
+  // ZEF stops once its SymbolTable holds kMaxSymbols entries after a line.
+  return symbols_.symbol_count() + 1 < zef::kMaxSymbols;
+}
+
 bool ValueNames::finds(const std::string& name, std::uint16_t value) const {
   return symbols_.lookup(name) == value;
 }
@@ -80,8 +85,6 @@ std::string ValueNames::next_generated_name() {
 
 void ValueNames::add_equate(const std::string& name, std::uint16_t value, std::uint32_t offset,
                             const std::string& line) {
-  // ZEF stops once its SymbolTable holds kMaxSymbols entries after a line.
-  if (symbols_.symbol_count() + 1 >= zef::kMaxSymbols) refuse("Too many equates needed", offset);
   // The line must define exactly this name and value when ZEF reads it.
   std::optional<zef::Equate> equate = zef::read_equate(std::string_view(line).substr(4));
   if (!equate || equate->name != name || equate->value != value) {
@@ -97,6 +100,13 @@ const std::string& ValueNames::name_of(std::uint16_t value, std::uint32_t offset
   auto known = names_.find(value);
   if (known != names_.end()) return known->second;
   if (value == kNoEquateValue) refuse("Variable 65535 has no name", offset);
+  // Each value without a name took an EQU of the script's own: more of them
+  // than the SymbolTable holds cannot come from any script. (Once aliases
+  // have taken room, that is the lister's shortcoming; see add_alias.)
+  if (!has_room_for_equate()) {
+    if (alias_equates_.empty()) refuse("Too many equates needed", offset);
+    cannot_reproduce("Too many equates needed", offset);
+  }
   std::string name = next_generated_name();
   std::string line = "EQU " + name + " " + std::to_string(value);
   add_equate(name, value, offset, line);
@@ -114,6 +124,10 @@ std::size_t ValueNames::next_alias_length() const {
 }
 
 const std::string& ValueNames::add_alias(std::uint16_t value, std::uint32_t offset) {
+  // A script can have filled the SymbolTable with names this listing needs
+  // too, and still have fitted its lines with names shorter than the
+  // listing's: then no alias is left to give, a shortcoming of the lister.
+  if (!has_room_for_equate()) cannot_reproduce("Too many equates needed", offset);
   std::string name = alias_name(alias_serial_++);
   std::string line = "EQU " + name + " " + std::to_string(value) + " ; " + name_of(value, offset);
   add_equate(name, value, offset, line);

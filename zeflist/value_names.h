@@ -53,6 +53,7 @@ class ValueNames {
   // EQU line `line`.
   void add_equate(const std::string& name, std::uint16_t value, std::uint32_t offset,
                   const std::string& line);
+  bool has_room_for_equate() const;
   // Whether the compiler's lookup of `name` gives `value`.
   bool finds(const std::string& name, std::uint16_t value) const;
 
