@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "compiler/assignment.h"
 #include "compiler/conditions.h"
@@ -25,13 +27,22 @@ std::string hex(unsigned value, int digits) {
   return text.data();
 }
 
+// An assignment that needs an alias where the SymbolTable has no room for
+// one: its values want names of one character, and the listing starts over.
+struct NeedsOneCharacterNames {
+  std::vector<std::uint16_t> values;
+  std::uint32_t offset;
+};
+
 bool fits(const std::string& line) {
   return line.size() <= zef::kMaxLineLength;
 }
 
 class Writer {
  public:
-  Writer(std::span<const std::uint8_t> file, const LabelPlan& plan) : file_(file), plan_(plan) {}
+  Writer(std::span<const std::uint8_t> file, const LabelPlan& plan,
+         std::set<std::uint16_t> one_character)
+      : file_(file), plan_(plan), names_(std::move(one_character)) {}
 
   void write_record(const Record& record, std::size_t index);
   void write_end(std::uint32_t file_length, std::size_t records);
@@ -207,6 +218,13 @@ std::string Writer::assignment(const Record& record, const std::string& indent) 
       if (saving > best_saving) best = value, best_saving = saving;
     }
     if (!best) cannot_reproduce("Assignment too long for a line", record.offset);
+    if (!names_.has_room_for_equate()) {
+      NeedsOneCharacterNames need{{}, record.offset};
+      for (std::uint16_t value : record.values) {
+        if (names_.is_generated(value)) need.values.push_back(value);
+      }
+      throw need;
+    }
     names_.add_alias(*best, record.offset);
   }
 }
@@ -232,11 +250,22 @@ std::string Writer::listing(std::uint32_t file_length, std::size_t records) cons
 
 std::string write_listing(std::span<const std::uint8_t> file, const std::vector<Record>& records,
                           const LabelPlan& plan) {
-  Writer writer(file, plan);
-  for (std::size_t i = 0; i < records.size(); ++i) writer.write_record(records[i], i);
-  auto length = static_cast<std::uint32_t>(file.size());
-  writer.write_end(length, records.size());
-  return writer.listing(length, records.size());
+  // Each new start gives more values names of one character; it ends when a
+  // line asks for none that are not given already.
+  std::set<std::uint16_t> one_character;
+  for (;;) {
+    try {
+      Writer writer(file, plan, one_character);
+      for (std::size_t i = 0; i < records.size(); ++i) writer.write_record(records[i], i);
+      auto length = static_cast<std::uint32_t>(file.size());
+      writer.write_end(length, records.size());
+      return writer.listing(length, records.size());
+    } catch (const NeedsOneCharacterNames& need) {
+      std::size_t before = one_character.size();
+      one_character.insert(need.values.begin(), need.values.end());
+      if (one_character.size() == before) cannot_reproduce("Too many equates needed", need.offset);
+    }
+  }
 }
 
 }  // namespace zeflist

@@ -40,13 +40,20 @@ std::string short_name(std::size_t serial) {
   return name;
 }
 
+// Names of one character that every place of a variable takes: no letter
+// (A..Z are the letter variables, and the reader upper-cases a..z), no
+// operator, nothing that ends a name or a first word (, ) ( : ") or starts a
+// comment (;), and not the aliases' "_".
+constexpr std::string_view kOneCharacterNames = "0123456789@#$!?.'`~[]{}=<>%\\";
+
 std::string alias_name(std::size_t serial) {
   return "_" + std::to_string(serial);
 }
 
 }  // namespace
 
-ValueNames::ValueNames() {
+ValueNames::ValueNames(std::set<std::uint16_t> one_character)
+    : one_character_(std::move(one_character)) {
   symbols_.add_letter_variables();
   // Candidates in SymbolTable order; a name is found by its first entry only.
   std::vector<std::pair<std::string, std::uint16_t>> entries;
@@ -76,7 +83,11 @@ bool ValueNames::finds(const std::string& name, std::uint16_t value) const {
   return symbols_.lookup(name) == value;
 }
 
-std::string ValueNames::next_generated_name() {
+std::string ValueNames::next_generated_name(bool one_character) {
+  while (one_character && one_character_serial_ < kOneCharacterNames.size()) {
+    std::string name(1, kOneCharacterNames[one_character_serial_++]);
+    if (!taken_.contains(name)) return name;
+  }
   for (;;) {
     std::string name = short_name(generated_serial_++);
     if (!taken_.contains(name)) return name;
@@ -107,10 +118,11 @@ const std::string& ValueNames::name_of(std::uint16_t value, std::uint32_t offset
     if (alias_equates_.empty()) refuse("Too many equates needed", offset);
     cannot_reproduce("Too many equates needed", offset);
   }
-  std::string name = next_generated_name();
+  std::string name = next_generated_name(one_character_.contains(value));
   std::string line = "EQU " + name + " " + std::to_string(value);
   add_equate(name, value, offset, line);
   value_equates_.push_back(line);
+  generated_.insert(value);
   return names_.emplace(value, name).first->second;
 }
 

@@ -12,13 +12,17 @@
 //
 // An assignment line that would not fit in 255 characters even so asks for
 // short aliases ("_1", "_2", ...) of its longest names: equates too, used
-// only on the lines that need them.
+// only on the lines that need them. Where a script filled the SymbolTable
+// and leaves no room for them, the values of such a line get names of one
+// character instead ("0" .. "9", "@" ...), as the script itself must have
+// had.
 //
 // Every name is checked against the compiler's own SymbolTable, filled with
 // the generated equates exactly as ZEF fills it, before it is used.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,7 +34,10 @@ namespace zeflist {
 
 class ValueNames {
  public:
-  ValueNames();
+  // `one_character` lists values whose generated names come first from the
+  // names of one character (see kOneCharacterNames), for a file whose
+  // SymbolTable leaves no room for the aliases its lines would need.
+  explicit ValueNames(std::set<std::uint16_t> one_character = {});
 
   // The name `value` prints as. `offset` is that of the record that uses it,
   // for the message when no name can be given.
@@ -41,6 +48,10 @@ class ValueNames {
   // The length of the alias that add_alias would give next.
   std::size_t next_alias_length() const;
   const std::string& add_alias(std::uint16_t value, std::uint32_t offset);
+  // Whether the SymbolTable takes one more equate.
+  bool has_room_for_equate() const;
+  // Whether `value` has a generated name rather than a built-in or letter one.
+  bool is_generated(std::uint16_t value) const { return generated_.contains(value); }
 
   // The EQU lines the listing must begin with: the generated names and the
   // aliases, each in the order they were given.
@@ -48,12 +59,11 @@ class ValueNames {
   const std::vector<std::string>& alias_equates() const { return alias_equates_; }
 
  private:
-  std::string next_generated_name();
+  std::string next_generated_name(bool one_character);
   // Adds the equate `name` `value` to the SymbolTable as ZEF compiles its
   // EQU line `line`.
   void add_equate(const std::string& name, std::uint16_t value, std::uint32_t offset,
                   const std::string& line);
-  bool has_room_for_equate() const;
   // Whether the compiler's lookup of `name` gives `value`.
   bool finds(const std::string& name, std::uint16_t value) const;
 
@@ -63,6 +73,9 @@ class ValueNames {
   std::unordered_map<std::uint16_t, std::string> aliases_;
   std::vector<std::string> value_equates_;
   std::vector<std::string> alias_equates_;
+  std::set<std::uint16_t> one_character_;
+  std::set<std::uint16_t> generated_;
+  std::size_t one_character_serial_ = 0;
   std::size_t generated_serial_ = 0;
   std::size_t alias_serial_ = 1;
 };

@@ -66,30 +66,28 @@ TEST(ZeflistLimits, MaximalBenchmarkScript) {
   EXPECT_EQ(listed.listing.find("\nEQU _1 "), std::string::npos) << "an alias was needed";
 }
 
-// Known limit: a script that fills the SymbolTable with 738 values of its
-// own and fits a line only through one-character names (which the listing
-// never generates) leaves no room for the alias its listing's line needs.
-// The lister then gives up as on a fault of its own, not as on a file that
-// no script can give.
-TEST(ZeflistLimits, CrowdedTableWithOneCharacterNamesIsNotReproduced) {
+// A script that fills the SymbolTable with 738 values of its own and fits a
+// line only through names of one character leaves no room for the alias the
+// listing's line would need: the values of that line get names of one
+// character in the listing too.
+TEST(ZeflistLimits, CrowdedTableGivesOneCharacterNames) {
   const std::string one_character = "0123456789@#$!?.'`~[]{}=<>%\\";
   std::string script;
   for (std::size_t i = 0; i < one_character.size(); ++i)
     script += "EQU " + one_character.substr(i, 1) + " " + std::to_string(20000 + i) + "\n";
-  for (std::size_t i = one_character.size(); i < 738; ++i)
+  for (std::size_t i = one_character.size(); i < 738; ++i) {
     script += "EQU E" + std::to_string(i) + " " + std::to_string(30000 + i) + "\nSETVAR(E" +
               std::to_string(i) + ",0)\n";
+  }
   std::string line = "A:=WEATHER_TURBULENCE";
   for (int i = 1; i < 10; ++i) line += "+WEATHER_TURBULENCE";
   for (char name : one_character) line += std::string("-") + name;
   ASSERT_LE(line.size(), 255u);
-  zeflist_test::Compiled compiled = zeflist_test::compile(script + line + "\n");
-  ASSERT_EQ(compiled.status, 0) << zeflist_test::console_tail(compiled.console);
+  std::vector<std::uint8_t> bytes = expect_round_trip(script + line + "\n", "a crowded table");
 
-  zeflist_test::Listed listed = zeflist_test::list(compiled.bytes);
-  EXPECT_EQ(listed.result.status, zeflist::ListStatus::kNotReproduced);
-  EXPECT_EQ(listed.result.message.substr(0, 34), "Too many equates needed at offset ");
-  EXPECT_EQ(listed.listing, "");
+  zeflist_test::Listed listed = zeflist_test::list(bytes);
+  EXPECT_NE(listed.listing.find("\nEQU 0 20000\n"), std::string::npos) << listed.listing;
+  EXPECT_EQ(listed.listing.find("\nEQU _1 "), std::string::npos) << "an alias was given";
 }
 
 }  // namespace
