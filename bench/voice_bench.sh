@@ -17,8 +17,15 @@
 # DEPAKT decodes, to 8-bit unsigned samples without dither), and cp copies the
 # tool's input file. Wall time is the best of RUNS runs; peak memory is the
 # maximum resident set size that /usr/bin/time reports. All files are written
-# to a temporary folder, removed at the end. Then bench/voice_snr.sh prints
-# the round-trip SNR table.
+# to a temporary folder, removed at the end.
+#
+# Then each tool beside its floor: DEPAKT beside cp of the file it writes,
+# and beside that copy made durable as DEPAKT makes its own output (dd with
+# conv=fsync: DEPAKT syncs its output before it replaces the old file), on
+# blocks from 4 KiB to the largest; its decoder alone (decode_threads, in
+# memory) at 1 to 8 threads; and both tools' cycles per sample at the clock
+# rate that decode_threads measures. Then bench/voice_snr.sh prints the
+# round-trip SNR table.
 #
 # Needs: cmake, sox, and GNU time at /usr/bin/time (Debian package "time").
 set -euo pipefail
@@ -31,7 +38,7 @@ for tool in sox /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "voice_bench: $tool is needed" >&2; exit 1; }
 done
 
-cmake --build "$build" --target DEPAKT ENPAKT make_tone >/dev/null
+cmake --build "$build" --target DEPAKT ENPAKT make_tone decode_threads >/dev/null
 bin=$build/voice
 
 work=$(mktemp -d)
@@ -108,6 +115,59 @@ done
 for signal in noise speech; do
   report DEPAKT "$signal" $depakt_samples "$work/packed-$signal.voc" "$work/out.voc" \
     "$work/packed-$signal.vox" sox_decode
+done
+
+# Each tool beside its floor.
+ghz=$("$bin/decode_threads" --clock)
+echo
+echo "DEPAKT beside its floor: cp of its output file, and that copy synced (dd conv=fsync)."
+echo
+echo "| sound | block length L | DEPAKT s | cp of output s | DEPAKT / cp | cp + fsync s | DEPAKT / (cp + fsync) | peak RSS KiB |"
+echo "|---|---|---|---|---|---|---|---|"
+floor() {
+  local signal=$1 length=$2 input=$3
+  local t c f rss
+  "$bin/DEPAKT" "$input" "$work/floor.voc" >/dev/null
+  t=$(best_time "$bin/DEPAKT" "$input" "$work/out.voc")
+  c=$(best_time cp "$work/floor.voc" "$work/copy")
+  f=$(best_time dd if="$work/floor.voc" of="$work/copy" bs=64k conv=fsync status=none)
+  rss=$(peak_rss "$bin/DEPAKT" "$input" "$work/out.voc")
+  printf '| %s | %s | %.4f | %.4f | %.2f | %.4f | %.2f | %d |\n' "$signal" "$length" "$t" "$c" \
+    "$(echo "$t / $c" | bc -l)" "$f" "$(echo "$t / $f" | bc -l)" "$rss"
+}
+for data in 4094 65534 262142 1048574; do
+  "$bin/make_tone" --signal codes --samples $data "$work/packed-$data.voc"
+  floor noise $((data + 2)) "$work/packed-$data.voc"
+done
+for signal in noise speech; do
+  floor "$signal" $((max_packed_data + 2)) "$work/packed-$signal.voc"
+done
+
+echo
+echo "DEPAKT's decoder alone, in memory, on the largest blocks (best of 5; the samples of"
+echo "every thread count compared with one thread's):"
+for signal in noise speech; do
+  echo
+  echo "$signal:"
+  "$bin/decode_threads" "$work/packed-$signal.voc" 8 | tail -n +2
+done
+
+echo
+echo "Cycles per sample of the whole run (best wall time × $ghz GHz / samples):"
+echo
+echo "| tool | sound | cycles / sample |"
+echo "|---|---|---|"
+for name in ENPAKT "ENPAKT --open-loop"; do
+  for signal in noise speech; do
+    tool=($name)
+    tool[0]=$bin/${tool[0]}
+    t=$(best_time "${tool[@]}" "$work/pcm-$signal.voc" "$work/out.voc")
+    printf '| %s | %s | %.1f |\n' "$name" "$signal" "$(echo "$t * $ghz * 1000000000 / $enpakt_samples" | bc -l)"
+  done
+done
+for signal in noise speech; do
+  t=$(best_time "$bin/DEPAKT" "$work/packed-$signal.voc" "$work/out.voc")
+  printf '| DEPAKT | %s | %.1f |\n' "$signal" "$(echo "$t * $ghz * 1000000000 / $depakt_samples" | bc -l)"
 done
 
 # Peak memory by block length: it must not grow with the block.

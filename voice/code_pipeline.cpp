@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
@@ -53,6 +54,40 @@ void decode_in_place(CodeSource& codes, ByteOutput& output, AdpcmState& state) {
     output.commit(2 * n);
   }
 }
+
+// Chooses, window by window, between decoding in one thread and with the
+// worker pool: the threads pay only when the machine has processors to spare
+// for them, and other programs may take those at any time. Each way is timed
+// when it is used; the faster of the last times is used, and the other one
+// tried again every few windows. Both ways give the same samples.
+class WayChooser {
+ public:
+  explicit WayChooser(bool parallel_possible) : parallel_possible_(parallel_possible) {}
+
+  bool parallel_next() {
+    ++window_;
+    if (!parallel_possible_) return false;
+    if (serial_ == kUntried) return false;
+    if (parallel_ == kUntried) return true;
+    const bool faster = parallel_ < serial_;
+    return window_ % kRetryEvery == 0 ? !faster : faster;
+  }
+
+  void took(bool parallel, std::chrono::steady_clock::duration time, std::size_t bytes) {
+    if (bytes == 0) return;
+    (parallel ? parallel_ : serial_) =
+        std::chrono::duration<double>(time).count() / static_cast<double>(bytes);
+  }
+
+ private:
+  static constexpr double kUntried = -1;
+  static constexpr unsigned kRetryEvery = 8;
+
+  bool parallel_possible_;
+  unsigned window_ = 0;
+  double serial_ = kUntried;  // seconds a byte, the last time
+  double parallel_ = kUntried;
+};
 
 // Reading, decoding and writing of consecutive windows, each on its own
 // thread, through a ring of window buffers that pass from the reader to the
@@ -119,10 +154,18 @@ class Pipeline {
   }
 
   void decode_all(ParallelDecoder& decoder, AdpcmState& state) {
+    WayChooser chooser(decoder.threads() > 1);
     for (std::size_t i = 0;; ++i) {
       Window* window = wait_for(i, Stage::kRead);
       if (window == nullptr) return;
-      decoder.decode(window->codes.get(), window->count, window->samples.get(), state);
+      const bool parallel = chooser.parallel_next();
+      const auto start = std::chrono::steady_clock::now();
+      if (parallel) {
+        decoder.decode(window->codes.get(), window->count, window->samples.get(), state);
+      } else {
+        decode_code_pairs(window->codes.get(), window->count, window->samples.get(), state);
+      }
+      chooser.took(parallel, std::chrono::steady_clock::now() - start, window->count);
       const bool last = window->last;
       pass_on(*window, Stage::kDecoded);
       if (last) return;

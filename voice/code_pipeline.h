@@ -3,7 +3,8 @@
 // A long sound is decoded a window at a time while one thread reads the
 // next window and another writes the last one, so the time of a run is about
 // the longer of reading and writing or decoding, not their sum. The decoding
-// of a window may itself use several threads (parallel_decoder.h). A short
+// of a window may itself use several threads (parallel_decoder.h) when they
+// turn out faster than one: the pipeline times both ways as it goes. A short
 // sound is decoded in the calling thread, straight from the input's buffer
 // into the output's: for it, starting threads would cost more than they save.
 //

@@ -2,13 +2,15 @@
 // one thread and at more, for the benchmark:
 //
 //   decode_threads FILE.VOC [MOST_THREADS]
+//   decode_threads --clock
 //
 // The codes (the bytes after the reference byte, L - 3 of them) are decoded a
 // window at a time, as DEPAKT does, with 1, 2, 4 ... MOST_THREADS threads
 // (default 8); each row is the best of 5 runs and says whether its samples
 // are those of one thread. The first line gives the clock rate of the
 // processor, measured by a chain of dependent additions, to turn times into
-// cycles. Reading and writing files are not timed.
+// cycles; --clock prints that rate alone, in GHz. Reading and writing files
+// are not timed.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -63,8 +65,12 @@ double measured_ghz() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--clock") {
+    std::printf("%.2f\n", measured_ghz());
+    return 0;
+  }
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "USAGE: decode_threads FILE.VOC [MOST_THREADS]\n");
+    std::fprintf(stderr, "USAGE: decode_threads FILE.VOC [MOST_THREADS] | --clock\n");
     return 1;
   }
   std::ifstream file(argv[1], std::ios::binary);
