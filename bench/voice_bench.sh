@@ -22,10 +22,10 @@
 # Then each tool beside its floor: DEPAKT beside cp of the file it writes,
 # and beside that copy made durable as DEPAKT makes its own output (dd with
 # conv=fsync: DEPAKT syncs its output before it replaces the old file), on
-# blocks from 4 KiB to the largest; its decoder alone (decode_threads, in
-# memory) at 1 to 8 threads; and both tools' cycles per sample at the clock
-# rate that decode_threads measures. Then bench/voice_snr.sh prints the
-# round-trip SNR table.
+# blocks from 4 KiB to the largest (each run in turn with its floors); its
+# decoder alone (decode_threads, in memory) at 1 to 8 threads; and both
+# tools' cycles per sample at the clock rate that decode_threads measures.
+# Then bench/voice_snr.sh prints the round-trip SNR table.
 #
 # Needs: cmake, sox, and GNU time at /usr/bin/time (Debian package "time").
 set -euo pipefail
@@ -120,22 +120,37 @@ done
 # Each tool beside its floor.
 ghz=$("$bin/decode_threads" --clock)
 echo
-echo "DEPAKT beside its floor: cp of its output file, and that copy synced (dd conv=fsync)."
+echo "DEPAKT beside its floor: cp of its output file, and that copy synced (dd conv=fsync);"
+echo "best of $((3 * runs)) runs of each, in turn."
 echo
 echo "| sound | block length L | DEPAKT s | cp of output s | DEPAKT / cp | cp + fsync s | DEPAKT / (cp + fsync) | peak RSS KiB |"
 echo "|---|---|---|---|---|---|---|---|"
+# Seconds of one run of a command.
+run_time() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1
+  echo "$EPOCHREALTIME - $start" | bc -l
+}
+# The smaller of two times.
+least() {
+  if [[ -z $1 ]] || (($(echo "$2 < $1" | bc -l))); then echo "$2"; else echo "$1"; fi
+}
+# DEPAKT and its floors run in turn, so that a busy moment of the machine
+# slows all three alike; the best of 3 × RUNS runs of each.
 floor() {
   local signal=$1 length=$2 input=$3
-  local t c f rss
+  local t="" c="" f="" rss
   "$bin/DEPAKT" "$input" "$work/floor.voc" >/dev/null
-  t=$(best_time "$bin/DEPAKT" "$input" "$work/out.voc")
-  c=$(best_time cp "$work/floor.voc" "$work/copy")
-  f=$(best_time dd if="$work/floor.voc" of="$work/copy" bs=64k conv=fsync status=none)
+  for ((i = 0; i < 3 * runs; i++)); do
+    t=$(least "$t" "$(run_time "$bin/DEPAKT" "$input" "$work/out.voc")")
+    c=$(least "$c" "$(run_time cp "$work/floor.voc" "$work/copy")")
+    f=$(least "$f" "$(run_time dd if="$work/floor.voc" of="$work/copy" bs=64k conv=fsync status=none)")
+  done
   rss=$(peak_rss "$bin/DEPAKT" "$input" "$work/out.voc")
   printf '| %s | %s | %.4f | %.4f | %.2f | %.4f | %.2f | %d |\n' "$signal" "$length" "$t" "$c" \
     "$(echo "$t / $c" | bc -l)" "$f" "$(echo "$t / $f" | bc -l)" "$rss"
 }
-for data in 4094 65534 262142 1048574; do
+for data in 4094 65534 1048574 4194302; do
   "$bin/make_tone" --signal codes --samples $data "$work/packed-$data.voc"
   floor noise $((data + 2)) "$work/packed-$data.voc"
 done

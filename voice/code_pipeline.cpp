@@ -97,8 +97,8 @@ class Pipeline {
  public:
   Pipeline(CodeSource& codes, ByteOutput& output) : codes_(codes), output_(output) {
     for (Window& window : windows_) {
-      window.codes = std::make_unique<std::uint8_t[]>(kCodeWindowBytes);
-      window.samples = std::make_unique<std::uint8_t[]>(2 * kCodeWindowBytes);
+      window.codes.reset(new std::uint8_t[kCodeWindowBytes]);
+      window.samples.reset(new std::uint8_t[2 * kCodeWindowBytes]);
     }
   }
 
@@ -212,7 +212,9 @@ unsigned decoding_threads(std::size_t expected_bytes) {
   // than the threads save; beyond 8 they save little more.
   constexpr unsigned kFewestThreads = 4;
   constexpr unsigned kMostThreads = 8;
-  if (expected_bytes <= kCodeWindowBytes) return 0;
+  // Up to about four windows, starting the threads and touching the windows
+  // cost what the overlap saves (measured: even at 1 MiB of codes).
+  if (expected_bytes <= 4 * kCodeWindowBytes) return 0;
   const unsigned threads = std::min(std::thread::hardware_concurrency(), kMostThreads);
   return threads >= kFewestThreads ? threads : 1;
 }

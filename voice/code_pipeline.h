@@ -46,9 +46,9 @@ class CodeSourceOf final : public CodeSource {
 };
 
 // How to decode a sound of about `expected_bytes` code bytes on this
-// machine: 0 in the calling thread; else through the pipeline with that many
-// decoding threads: 1 unless the machine has 4 processors or more, then up
-// to 8.
+// machine: 0 in the calling thread (up to 1 MiB); else through the pipeline
+// with that many decoding threads: 1 unless the machine has 4 processors or
+// more, then up to 8.
 unsigned decoding_threads(std::size_t expected_bytes);
 
 // Decodes every code byte that `codes` gives, high nibble first, onto
