@@ -43,8 +43,8 @@ std::string short_name(std::size_t serial) {
 // Names of one character that every place of a variable takes: no letter
 // (A..Z are the letter variables, and the reader upper-cases a..z), no
 // operator, nothing that ends a name or a first word (, ) ( : ") or starts a
-// comment (;), and not the aliases' "_".
-constexpr std::string_view kOneCharacterNames = "0123456789@#$!?.'`~[]{}=<>%\\";
+// comment (;). ("_" alone is no alias: those are "_" and a number.)
+constexpr std::string_view kOneCharacterNames = "0123456789@#$!?.'`~[]{}=<>%\\_";
 
 std::string alias_name(std::size_t serial) {
   return "_" + std::to_string(serial);
