@@ -1,5 +1,6 @@
 #include "voice/byte_stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,15 @@ bool FileInput::open(const std::string& path) {
   fd_ = input->descriptor;
   identity_ = input->identity;
   return true;
+}
+
+std::optional<std::uint64_t> FileInput::bytes_left() const {
+  struct stat info {};
+  if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+  if (position < 0 || position > info.st_size) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_size - position) +
+         static_cast<std::uint64_t>(end_ - next_);
 }
 
 bool FileInput::refill() {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ class ByteInput {
     return {next_, end_};
   }
   void skip(std::size_t count) { next_ += count; }
+
+  // How many bytes are left to read, where the input knows (a regular file,
+  // memory); nothing where it does not (a pipe, a device). Tells a block
+  // whose length runs past the end from one that is whole before it is read.
+  virtual std::optional<std::uint64_t> bytes_left() const { return std::nullopt; }
 
  protected:
   // Makes next_..end_ the following bytes of the input; false at its end.
@@ -113,6 +119,7 @@ class FileInput : public ByteInput {
   bool open(const std::string& path);
   // Which file was opened, for the same-file check of the output.
   const common::FileIdentity& identity() const { return identity_; }
+  std::optional<std::uint64_t> bytes_left() const override;
 
  protected:
   bool refill() override;
@@ -159,6 +166,9 @@ class MemoryInput : public ByteInput {
     next_ = bytes.data();
     end_ = bytes.data() + bytes.size();
   }
+  std::optional<std::uint64_t> bytes_left() const override {
+    return static_cast<std::uint64_t>(end_ - next_);
+  }
 
  protected:
   bool refill() override { return false; }
@@ -170,6 +180,9 @@ class ChunkedMemoryInput : public ByteInput {
  public:
   ChunkedMemoryInput(std::span<const std::uint8_t> bytes, std::size_t chunk)
       : bytes_(bytes), chunk_(chunk == 0 ? 1 : chunk) {}
+  std::optional<std::uint64_t> bytes_left() const override {
+    return static_cast<std::uint64_t>(end_ - next_) + (bytes_.size() - offset_);
+  }
 
  protected:
   bool refill() override {

@@ -116,6 +116,9 @@ bool SoundData::enter_continuation() {
   if (byte_after_ != kContinuationBlock) return false;
   const std::int32_t length = read_length(input_);
   if (length < 0) return false;
+  // A length past the end of the input: trailing bytes, not sound.
+  const std::optional<std::uint64_t> left = input_.bytes_left();
+  if (left && *left < static_cast<std::uint64_t>(length)) return false;
   if (taken_ + length > most_bytes_) common::fatal_error(too_long_message_);
   left_in_block_ = length;
   return true;

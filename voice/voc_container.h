@@ -96,8 +96,9 @@ void write_terminator(ByteOutput& output);
 // continuation block after it, read in order straight from the input's
 // buffer. A continuation whose data would take the sound past `most_bytes`
 // is refused through fatal_error with `too_long_message`. The input ending
-// inside the first block's data is a truncation; inside a later block it
-// just ends the sound.
+// inside the first block's data is a truncation. A continuation whose length
+// runs past the end of the input is trailing bytes and ends the sound before
+// it (where the input cannot tell, a pipe, its bytes present are taken).
 class SoundData {
  public:
   SoundData(ByteInput& input, std::int32_t first_block_bytes, std::int64_t most_bytes,

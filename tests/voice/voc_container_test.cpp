@@ -243,21 +243,25 @@ TEST(SoundSpanningBlocks, LaterSoundIsReportedAndTrailingBytesIgnored) {
   }
 }
 
-// A continuation block that the input ends inside: its samples that are
-// there are converted, and the run succeeds.
-TEST(SoundSpanningBlocks, ContinuationCutShortKeepsWhatIsThere) {
+// A continuation block that the input ends inside is trailing bytes, not
+// sound: the run converts the sound before it and succeeds.
+TEST(SoundSpanningBlocks, ContinuationRunningPastTheEndIsIgnored) {
   const Bytes data = sound_bytes(120);
   for (const Tool& t : kTools) {
     SCOPED_TRACE(t.name);
     Bytes cut = voice_test::voc(102, t.pack_byte, Bytes(data.begin(), data.begin() + 100));
     voice_test::append(cut, {2, 100, 0, 0});
     voice_test::append(cut, Bytes(data.begin() + 100, data.end()));
-    const voice_test::Run whole =
-        voice_test::run_on(t.tool, voice_test::voc(122, t.pack_byte, data), t.options);
-    const voice_test::Run run = voice_test::run_on(t.tool, cut, t.options);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, "");
-    EXPECT_TRUE(run.output == whole.output) << voice_test::hex(run.output);
+    Bytes alone = voice_test::voc(102, t.pack_byte, Bytes(data.begin(), data.begin() + 100));
+    alone.push_back(0);
+    const voice_test::Run expected = voice_test::run_on(t.tool, alone, t.options);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{7}, cut.size()}) {
+      voice::ChunkedMemoryInput input(cut, chunk);
+      const voice_test::Run run = voice_test::run_on(t.tool, input, t.options);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.console, "");
+      EXPECT_TRUE(run.output == expected.output) << voice_test::hex(run.output);
+    }
   }
 }
 
