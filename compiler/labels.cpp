@@ -74,7 +74,7 @@ void LabelTable::add_label_reference(std::uint32_t position, std::string_view na
     source.line = current_line_->number;
     source.column = current_line_->column_of(name);
     if (source.column == 0 && !current_line_->text.empty())
-      source.column = current_line_->columns[0];
+      source.column = current_line_->column_at(0);
   }
   fixups_.push_back(Fixup{output_offset + position, label, source});
 }

@@ -47,6 +47,9 @@ void LineNormaliser::add(std::string_view bytes, std::uint32_t column) {
   std::size_t i = 0;
   while (i < size) {
     // The common case in a loop of its own, on a count kept in a register.
+    if (count_ < kMaxLineLength && table[data[i]] > kSpecial) {
+      note_column(column + static_cast<std::uint32_t>(i));
+    }
     std::size_t count = count_;
     unsigned char c = 0;
     unsigned char stored_as = kSpecial;
@@ -54,7 +57,6 @@ void LineNormaliser::add(std::string_view bytes, std::uint32_t column) {
       c = data[i];
       stored_as = table[c];
       if (stored_as <= kSpecial || count == kMaxLineLength) break;
-      columns_[count] = column + static_cast<std::uint32_t>(i);
       stored_[count++] = static_cast<char>(stored_as);
     }
     count_ = count;
@@ -70,7 +72,7 @@ void LineNormaliser::add(std::string_view bytes, std::uint32_t column) {
       if (count_ == kMaxLineLength) {
         if (overflow_column_ == 0) overflow_column_ = column + static_cast<std::uint32_t>(i);
       } else {
-        columns_[count_] = column + static_cast<std::uint32_t>(i);
+        note_column(column + static_cast<std::uint32_t>(i));
         stored_[count_++] = static_cast<char>(stored_as);
       }
     }
@@ -82,8 +84,9 @@ void LineNormaliser::finish(ScriptLine& line) const {
   std::size_t blanks = 0;
   while (blanks < count_ && stored_[blanks] == ' ') ++blanks;
   line.text.assign(stored_.data() + blanks, count_ - blanks);
-  std::copy(columns_.begin() + static_cast<std::ptrdiff_t>(blanks),
-            columns_.begin() + static_cast<std::ptrdiff_t>(count_), line.columns.begin());
+  std::copy_n(runs_.begin(), run_count_, line.runs.begin());
+  line.run_count = run_count_;
+  line.trimmed = blanks;
 }
 
 void trim_leading_blanks(std::string& text) {

@@ -21,6 +21,7 @@ class LineNormaliser {
   // A new line: outside quotes, nothing stored.
   void start() {
     count_ = 0;
+    run_count_ = 0;
     in_quotes_ = false;
     overflow_column_ = 0;
   }
@@ -36,7 +37,18 @@ class LineNormaliser {
 
  private:
   std::array<char, kMaxLineLength> stored_{};
-  std::array<std::uint32_t, kMaxLineLength> columns_{};
+  // Notes that stored character count_ comes from `column`, unless that
+  // follows from the run it is in.
+  void note_column(std::uint32_t column) {
+    if (run_count_ != 0) {
+      const ScriptLine::Run& run = runs_[run_count_ - 1];
+      if (run.column + (count_ - run.index) == column) return;
+    }
+    runs_[run_count_++] = ScriptLine::Run{static_cast<std::uint32_t>(count_), column};
+  }
+
+  std::array<ScriptLine::Run, kMaxLineLength> runs_{};
+  std::size_t run_count_ = 0;
   std::size_t count_ = 0;
   bool in_quotes_ = false;
   std::uint32_t overflow_column_ = 0;

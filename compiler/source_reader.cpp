@@ -1,7 +1,7 @@
 #include "compiler/source_reader.h"
 
 #include <algorithm>
-#include <array>
+#include <cstring>
 
 #include "compiler/compile_error.h"
 
@@ -15,21 +15,12 @@ constexpr unsigned char kEndOfFileMark = 26;  // Ctrl-Z
 
 constexpr const char* kLineTooLong = "Line too long";
 
-// The bytes that end a line, end the input, or may be dropped (the CR of a
-// CR LF pair); every other byte is delivered as it is.
-constexpr std::array<bool, 256> make_line_marks() {
-  std::array<bool, 256> marks{};
-  marks[kLineFeed] = marks[kCarriageReturn] = marks[kEndOfFileMark] = true;
-  return marks;
-}
-constexpr std::array<bool, 256> kLineMarks = make_line_marks();
-
 }  // namespace
 
 void SourceReader::deliver(std::string_view bytes, ScriptLine& line) {
   if (bytes.empty()) return;
   if (console_ != nullptr) echo_.append(bytes);
-  if (line.raw.size() < kRawLineKept) {
+  if (keep_raw_ && line.raw.size() < kRawLineKept) {
     line.raw.append(bytes.substr(0, kRawLineKept - line.raw.size()));
   }
   normaliser_.add(bytes, line.raw_length + 1);
@@ -56,45 +47,40 @@ bool SourceReader::read_script_line(ScriptLine& line) {
       ended_ = true;
       break;
     }
-    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.data());
+    const char* data = chunk.data();
     const std::size_t size = chunk.size();
-    std::size_t start = 0;  // of the bytes not yet delivered
-    std::size_t i = 0;
-    for (;; ++i) {
-      while (i < size && !kLineMarks[bytes[i]]) ++i;
-      if (i == size) break;
-      if (bytes[i] == kLineFeed) {
-        deliver(chunk.substr(start, i - start), line);
-        if (console_ != nullptr) echo_.push_back('\n');  // echoed, not part of the line
-        start = ++i;
-        line_feed = true;
-        break;
-      }
-      if (bytes[i] == kEndOfFileMark) {
-        deliver(chunk.substr(start, i - start), line);
-        start = i;
-        ended_ = true;
-        break;
-      }
-      // A CR: dropped before a line feed, delivered anywhere else.
-      if (i + 1 < size) {
-        if (bytes[i + 1] == kLineFeed) {
-          deliver(chunk.substr(start, i - start), line);
-          start = i + 1;
-        }
-        continue;
-      }
-      if (script_.failed()) continue;
-      look_ahead = 2;  // a CR as the last byte read ahead: read on first
+    const auto* feed = static_cast<const char*>(std::memchr(data, kLineFeed, size));
+    const std::size_t end = feed != nullptr ? static_cast<std::size_t>(feed - data) : size;
+    if (const auto* mark = static_cast<const char*>(std::memchr(data, kEndOfFileMark, end))) {
+      deliver(chunk.substr(0, static_cast<std::size_t>(mark - data)), line);
+      script_.consume(static_cast<std::size_t>(mark - data));
+      ended_ = true;
       break;
     }
-    deliver(chunk.substr(start, i - start), line);
-    script_.consume(i);
-    if (look_ahead == 2 && script_.buffered(2).size() < 2) {
+    if (feed != nullptr) {
+      // CR LF reads as LF: that CR is neither echoed nor stored.
+      std::size_t stop = end > 0 && data[end - 1] == kCarriageReturn ? end - 1 : end;
+      deliver(chunk.substr(0, stop), line);
+      if (console_ != nullptr) echo_.push_back('\n');  // echoed, not part of the line
+      script_.consume(end + 1);
+      line_feed = true;
+      break;
+    }
+    if (data[size - 1] != kCarriageReturn || script_.failed()) {
+      deliver(chunk, line);
+      script_.consume(size);
+      continue;
+    }
+    // A CR as the last byte read ahead may be the first of a CR LF pair:
+    // read on first.
+    deliver(chunk.substr(0, size - 1), line);
+    script_.consume(size - 1);
+    if (script_.buffered(2).size() < 2) {
       // The CR is the input's last byte.
       deliver(script_.buffered(1).substr(0, 1), line);
       script_.consume(1);
-      look_ahead = 1;
+    } else {
+      look_ahead = 2;
     }
   }
   normaliser_.finish(line);

@@ -23,8 +23,11 @@ inline constexpr std::size_t kEchoBatch = 32 * 1024;
 
 class SourceReader {
  public:
-  // `console` receives the echo; with nullptr nothing is echoed.
-  SourceReader(ByteSource& script, std::ostream* console) : script_(script), console_(console) {}
+  // `console` receives the echo; with nullptr nothing is echoed. With
+  // `keep_raw` each line keeps its bytes as written (ScriptLine::raw), for
+  // messages that show the line.
+  SourceReader(ByteSource& script, std::ostream* console, bool keep_raw = false)
+      : script_(script), console_(console), keep_raw_(keep_raw) {}
 
   // Reads the next line into `line`. Returns true when the line was ended by
   // a line feed, false when the input ended. A last line without a line feed
@@ -47,6 +50,7 @@ class SourceReader {
 
   ByteSource& script_;
   std::ostream* console_;
+  bool keep_raw_;
   bool ended_ = false;
   std::uint32_t line_count_ = 0;
   std::string echo_;

@@ -69,8 +69,12 @@ LineForm classify_line(std::string_view line) {
 }
 
 void parse_statement(std::string_view line, CompilerState& state, ScenarioFile& file) {
+  parse_statement(line, classify_line(line), state, file);
+}
+
+void parse_statement(std::string_view line, const LineForm& form, CompilerState& state,
+                     ScenarioFile& file) {
   state.records.start_record();
-  LineForm form = classify_line(line);
   switch (form.kind) {
     case LineKind::kEmpty:
     case LineKind::kComment:

@@ -131,6 +131,9 @@ std::optional<std::uint16_t> find_command(std::string_view word);
 // any, to `file`. Every error ends the run through fatal_error; a statement
 // that fails leaves the labels, symbols and IF blocks as they were.
 void parse_statement(std::string_view line, CompilerState& state, ScenarioFile& file);
+// The same for a line already classified: `form` is classify_line(line).
+void parse_statement(std::string_view line, const LineForm& form, CompilerState& state,
+                     ScenarioFile& file);
 
 // Emits the record header for types below 22 and encodes the operands.
 void dispatch_command(std::uint16_t type, std::string_view operand_text, CompilerState& state);

@@ -66,7 +66,7 @@ std::string did_you_mean(const std::string& best) {
 
 class Checker {
  public:
-  explicit Checker(zef::ByteSource& script) : reader_(script, nullptr) {
+  explicit Checker(zef::ByteSource& script) : reader_(script, nullptr, true) {
     state_.symbols.add_letter_variables();
     state_.labels.set_current_line(&line_);
   }
@@ -80,7 +80,11 @@ class Checker {
   std::string describe(const common::FatalError& error, const LineForm& form);
   void salvage(const LineForm& form, const std::string& message);
   void check_duplicate_equ(const LineForm& form);
-  void note_flow(const LineForm& form);
+  // `defined`: for an ENDIF, the end label it defined.
+  void note_flow(const LineForm& form, std::string_view defined = {});
+  // The line where a label (or, with `equ`, an EQU name) is first defined; 0
+  // if none is.
+  std::uint32_t first_definition(std::string_view name, bool equ) const;
   void pass_two();
   void keep_line(std::uint32_t number) {
     if (number == line_.number) report_.lines.emplace(number, line_.raw);
@@ -93,8 +97,6 @@ class Checker {
   CheckReport report_;
   std::vector<Diagnostic> line_diagnostics_;  // of the line being checked
   std::vector<Diagnostic> pass_two_;
-  std::unordered_map<std::string, std::uint32_t> label_lines_;  // where each label is defined
-  std::unordered_map<std::string, std::uint32_t> equ_lines_;    // each name's first EQU
   std::unordered_set<std::string> failed_equs_;
   // Unknown variables, by the index of their diagnostic: an EQU after the use
   // is worth a word.
@@ -143,17 +145,25 @@ CheckReport Checker::run() {
   if (!report_.stopped) {
     pass_two();
     report_.diagnostics.insert(report_.diagnostics.end(), pass_two_.begin(), pass_two_.end());
-    std::vector<Diagnostic> whole = check_flow(report_.flow);
+    std::vector<Diagnostic> whole = check_flow(report_);
     std::stable_sort(whole.begin(), whole.end(),
                      [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
     report_.diagnostics.insert(report_.diagnostics.end(), whole.begin(), whole.end());
   }
   // A name used before its EQU: say so where it is used.
-  for (const auto& [index, name] : unknown_variables_) {
-    auto equ = equ_lines_.find(name);
-    if (equ != equ_lines_.end()) {
-      report_.diagnostics[index].text +=
-          " (it is defined by the EQU on line " + std::to_string(equ->second) + ", after this use)";
+  if (!unknown_variables_.empty()) {
+    std::unordered_map<std::string_view, std::uint32_t> equ_lines;
+    for (const FlowLine& flow : report_.flow) {
+      if (flow.kind == LineKind::kStatement && flow.type == kEquType) {
+        equ_lines.emplace(report_.name(flow), flow.line);
+      }
+    }
+    for (const auto& [index, name] : unknown_variables_) {
+      auto equ = equ_lines.find(name);
+      if (equ != equ_lines.end()) {
+        report_.diagnostics[index].text += " (it is defined by the EQU on line " +
+                                           std::to_string(equ->second) + ", after this use)";
+      }
     }
   }
   // The lines as written that the diagnostics of pass two and of the whole
@@ -163,7 +173,7 @@ CheckReport Checker::run() {
     if (!report_.lines.count(diagnostic.line)) wanted.insert(diagnostic.line);
   }
   for (const FlowLine& flow : report_.flow) {
-    if (wanted.count(flow.line)) report_.lines.emplace(flow.line, flow.raw);
+    if (wanted.count(flow.line)) report_.lines.emplace(flow.line, std::string(report_.raw(flow)));
   }
   return std::move(report_);
 }
@@ -195,19 +205,13 @@ void Checker::compile_line(const LineForm& form) {
     end_label = std::string(state_.if_blocks.innermost_label());
   }
   try {
-    zef::parse_statement(line_.text, state_, file_);
+    zef::parse_statement(line_.text, form, state_, file_);
   } catch (const common::FatalError& error) {
     report_error(error, form);
     if (!report_.stopped) salvage(form, error.what());
     return;
   }
-  if (form.kind == LineKind::kLabel)
-    label_lines_.emplace(std::string(form.first_word), line_.number);
-  if (!end_label.empty()) label_lines_.emplace(end_label, line_.number);
-  if (form.kind == LineKind::kStatement && form.type == kEquType) {
-    equ_lines_.emplace(std::string(zef::equ_name(form.operand_text)), line_.number);
-  }
-  note_flow(form);
+  note_flow(form, end_label);
 }
 
 void Checker::report_error(const common::FatalError& error, const LineForm& form) {
@@ -233,18 +237,9 @@ void Checker::report_error(const common::FatalError& error, const LineForm& form
   }
   line_diagnostics_.push_back(std::move(diagnostic));
   if (message == "Duplicate Label") {
-    auto first = label_lines_.find(located->name());
-    if (first != label_lines_.end()) {
-      line_diagnostics_.push_back(Diagnostic{Severity::kNote,
-                                             first->second,
-                                             0,
-                                             1,
-                                             quoted(located->name()) + " is first defined here",
-                                             {}});
-      // Its line is already behind: keep it from the flow or the label table.
-      for (const FlowLine& flow : report_.flow) {
-        if (flow.line == first->second) report_.lines.emplace(flow.line, flow.raw);
-      }
+    if (std::uint32_t first = first_definition(located->name(), false); first != 0) {
+      line_diagnostics_.push_back(Diagnostic{
+          Severity::kNote, first, 0, 1, quoted(located->name()) + " is first defined here", {}});
     }
   }
 }
@@ -329,7 +324,6 @@ void Checker::salvage(const LineForm& form, const std::string& message) {
   if (form.kind == LineKind::kLabel && message == "Line too long") {
     try {
       state_.labels.define_label(form.first_word, state_.records.output_offset());
-      label_lines_.emplace(std::string(form.first_word), line_.number);
       note_flow(form);
     } catch (const common::FatalError&) {
     }
@@ -367,18 +361,28 @@ void Checker::check_duplicate_equ(const LineForm& form) {
                                      "duplicate-equ"));
     return;
   }
-  auto first = equ_lines_.find(std::string(name));
+  std::uint32_t first = first_definition(name, true);
   line_diagnostics_.push_back(mark(line_, name, Severity::kWarning,
                                    quoted(name) + " is already " + std::to_string(*known) +
                                        ": this EQU of " + given + " is never found",
                                    "duplicate-equ"));
-  if (first != equ_lines_.end()) {
-    line_diagnostics_.push_back(Diagnostic{
-        Severity::kNote, first->second, 0, 1, quoted(name) + " is first defined here", {}});
+  if (first != 0) {
+    line_diagnostics_.push_back(
+        Diagnostic{Severity::kNote, first, 0, 1, quoted(name) + " is first defined here", {}});
   }
 }
 
-void Checker::note_flow(const LineForm& form) {
+std::uint32_t Checker::first_definition(std::string_view name, bool equ) const {
+  for (const FlowLine& flow : report_.flow) {
+    bool defines = equ ? flow.kind == LineKind::kStatement && flow.type == kEquType
+                       : flow.kind == LineKind::kLabel ||
+                             (flow.kind == LineKind::kStatement && flow.type == kEndIfType);
+    if (defines && report_.name(flow) == name) return flow.line;
+  }
+  return 0;
+}
+
+void Checker::note_flow(const LineForm& form, std::string_view defined) {
   if (form.kind != LineKind::kLabel && form.kind != LineKind::kStatement &&
       form.kind != LineKind::kAssignment) {
     return;
@@ -395,16 +399,24 @@ void Checker::note_flow(const LineForm& form) {
     if (operands == zef::OperandForm::kGotoLabel || operands == zef::OperandForm::kLabelWord) {
       name = zef::label_use_name(form.operand_text);
     }
+    if (form.type == kEquType) name = zef::equ_name(form.operand_text);
+    if (form.type == kEndIfType) name = defined;
   }
-  flow.name = std::string(name);
-  flow.column = line_.text.empty() ? 0 : line_.columns[0];
+  flow.column = line_.text.empty() ? 0 : line_.column_at(0);
   flow.name_column = line_.column_of(name);
-  std::string_view source = line_.raw;
-  std::size_t first = source.find_first_not_of(" \t");
-  source = first == std::string_view::npos ? std::string_view() : source.substr(first);
-  source = source.substr(0, source.find_last_not_of(" \t\r") + 1);
-  flow.raw = line_.raw;
-  flow.text = std::string(source);
+  std::string_view raw = line_.raw;
+  std::size_t first = std::min(raw.find_first_not_of(" \t"), raw.size());
+  std::size_t last = raw.find_last_not_of(" \t\r");
+  flow.raw_at = static_cast<std::uint32_t>(report_.sources.size());
+  flow.raw_size = static_cast<std::uint32_t>(raw.size());
+  flow.text_at = flow.raw_at + static_cast<std::uint32_t>(first);
+  flow.text_size = last == std::string_view::npos || last < first
+                       ? 0
+                       : static_cast<std::uint32_t>(last + 1 - first);
+  report_.sources += raw;
+  flow.name_at = static_cast<std::uint32_t>(report_.sources.size());
+  flow.name_size = static_cast<std::uint32_t>(name.size());
+  report_.sources += name;
   report_.flow.push_back(std::move(flow));
 }
 

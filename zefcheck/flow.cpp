@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -50,54 +51,91 @@ bool uses_label(const FlowLine& line) {
 
 // A statement as the graph shows it: a comment after it left out (ZEF
 // ignores it there, but for an assignment, whose line it is part of).
-std::string without_comment(const FlowLine& line) {
-  if (line.kind == LineKind::kAssignment) return line.text;
+std::string without_comment(const CheckReport& report, const FlowLine& line) {
+  std::string_view text = report.text(line);
+  if (line.kind == LineKind::kAssignment) return std::string(text);
   bool in_quotes = false;
-  for (std::size_t i = 0; i < line.text.size(); ++i) {
-    char c = line.text[i];
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
     if (c == '"') in_quotes = !in_quotes;
     if (c == ';' && !in_quotes && i > 0) {
-      std::size_t end = line.text.find_last_not_of(" \t", i - 1);
-      return line.text.substr(0, end == std::string::npos ? 0 : end + 1);
+      std::size_t end = text.find_last_not_of(" \t", i - 1);
+      return std::string(text.substr(0, end == std::string::npos ? 0 : end + 1));
     }
   }
-  return line.text;
+  return std::string(text);
 }
 
 struct Step {
   std::size_t to;  // a piece
   EdgeKind kind;
-  std::string label;
+  std::size_t at;  // the line that makes it
 };
 
 // The script cut into pieces that run from their first line to their last:
 // a piece starts at a label, at an ENDIF (where a skipped block rejoins),
 // after an IF and after a line that ends the way.
 struct Pieces {
-  explicit Pieces(const std::vector<FlowLine>& all);
+  explicit Pieces(const CheckReport& report);
 
-  std::vector<FlowLine> flow;  // the lines that steer or run: no EQU, no KEY
+  // The conditions of the IFs around line `i`, outermost first.
+  std::string condition(std::size_t i) const;
+
+  const CheckReport& report;
+  std::vector<const FlowLine*> flow;   // the lines that steer or run: no EQU, no KEY
+  std::vector<std::size_t> enclosing;  // by line: the innermost IF around it, or kNone
   std::vector<std::pair<std::size_t, std::size_t>> bounds;  // first and last line
   std::vector<std::size_t> piece_of;                        // by line
-  std::vector<std::vector<Step>> steps;                     // by piece
-  std::vector<bool> reachable;                              // by piece
-  std::vector<std::string> condition;                       // by line: the innermost IF around it
+  // The steps out of piece p are steps[step_start[p]] up to steps[step_start[p + 1]].
+  std::vector<Step> steps;
+  std::vector<std::size_t> step_start;
+  std::span<const Step> steps_of(std::size_t p) const {
+    return std::span<const Step>(steps).subspan(step_start[p], step_start[p + 1] - step_start[p]);
+  }
+  // What the graph writes beside a step.
+  std::string label(const Step& step) const;
+  std::vector<bool> reachable;  // by piece
 };
 
-Pieces::Pieces(const std::vector<FlowLine>& all) {
-  for (const FlowLine& line : all) {
-    if (!is(line, kEquate) && !is(line, kKey)) flow.push_back(line);
+std::string Pieces::label(const Step& step) const {
+  const FlowLine& line = *flow[step.at];
+  switch (step.kind) {
+    case EdgeKind::kGoto:
+      return condition(step.at);
+    case EdgeKind::kIfEnter:
+      return without_comment(report, line);
+    case EdgeKind::kIfSkip:
+      return "not: " + without_comment(report, line);
+    case EdgeKind::kGosub:
+    case EdgeKind::kHandler:
+      return std::string(zef::kCommandTable[line.type].keyword);
+    case EdgeKind::kFallThrough:
+    case EdgeKind::kReturn:
+      break;
   }
-  // Each IF's ENDIF, and the IFs around each line.
+  return "";
+}
+
+std::string Pieces::condition(std::size_t i) const {
+  std::string text;
+  for (std::size_t at = enclosing[i]; at != kNone; at = enclosing[at]) {
+    text = without_comment(report, *flow[at]) + (text.empty() ? "" : "\n") + text;
+  }
+  return text;
+}
+
+Pieces::Pieces(const CheckReport& checked) : report(checked) {
+  for (const FlowLine& line : report.flow) {
+    if (!is(line, kEquate) && !is(line, kKey)) flow.push_back(&line);
+  }
+  // Each IF's ENDIF, and the IF around each line.
   std::vector<std::size_t> endif_of(flow.size(), kNone);
-  condition.resize(flow.size());
+  enclosing.assign(flow.size(), kNone);
   std::vector<std::size_t> open;
   for (std::size_t i = 0; i < flow.size(); ++i) {
-    for (std::size_t at : open) {
-      condition[i] += (condition[i].empty() ? "" : "\n") + without_comment(flow[at]);
-    }
-    if (is(flow[i], kIf)) open.push_back(i);
-    if (is(flow[i], kEndIf) && !open.empty()) {
+    if (!open.empty()) enclosing[i] = open.back();
+    if (is(*flow[i], kIf)) open.push_back(i);
+    if (is(*flow[i], kEndIf) && !open.empty()) {
       endif_of[open.back()] = i;
       open.pop_back();
     }
@@ -105,50 +143,49 @@ Pieces::Pieces(const std::vector<FlowLine>& all) {
 
   piece_of.resize(flow.size());
   for (std::size_t i = 0; i < flow.size(); ++i) {
-    bool starts = i == 0 || is(flow[i], kEndIf) || is(flow[i - 1], kIf) ||
-                  ends_the_way(flow[i - 1]) ||
-                  (flow[i].kind == LineKind::kLabel && flow[i - 1].kind != LineKind::kLabel);
+    bool starts = i == 0 || is(*flow[i], kEndIf) || is(*flow[i - 1], kIf) ||
+                  ends_the_way(*flow[i - 1]) ||
+                  (flow[i]->kind == LineKind::kLabel && flow[i - 1]->kind != LineKind::kLabel);
     if (starts) bounds.emplace_back(i, i);
     bounds.back().second = i;
     piece_of[i] = bounds.size() - 1;
   }
 
-  std::unordered_map<std::string, std::size_t> label_piece;
+  std::unordered_map<std::string_view, std::size_t> label_piece;
+  label_piece.reserve(flow.size());
   for (std::size_t i = 0; i < flow.size(); ++i) {
-    if (flow[i].kind == LineKind::kLabel) label_piece.emplace(flow[i].name, piece_of[i]);
+    if (flow[i]->kind == LineKind::kLabel) label_piece.emplace(report.name(*flow[i]), piece_of[i]);
   }
   auto target = [&](const FlowLine& line) {
-    auto found = label_piece.find(line.name);
+    auto found = label_piece.find(report.name(line));
     return found == label_piece.end() ? kNone : found->second;
   };
 
-  steps.resize(bounds.size());
+  step_start.reserve(bounds.size() + 1);
   for (std::size_t p = 0; p < bounds.size(); ++p) {
+    step_start.push_back(steps.size());
     auto [first, last] = bounds[p];
     for (std::size_t i = first; i <= last; ++i) {
-      const FlowLine& line = flow[i];
-      std::size_t to = uses_label(line) && !is(line, kGoto) ? target(line) : kNone;
+      const FlowLine& line = *flow[i];
+      if (!uses_label(line) || is(line, kGoto)) continue;
+      std::size_t to = target(line);
       if (to == kNone) continue;
-      if (is(line, kGosub)) steps[p].push_back({to, EdgeKind::kGosub, "GOSUB"});
-      if (is(line, kOnCrash)) steps[p].push_back({to, EdgeKind::kHandler, "ONCRASH"});
-      if (is(line, kOnStall)) steps[p].push_back({to, EdgeKind::kHandler, "ONSTALL"});
+      steps.push_back({to, is(line, kGosub) ? EdgeKind::kGosub : EdgeKind::kHandler, i});
     }
-    const FlowLine& end = flow[last];
+    const FlowLine& end = *flow[last];
     bool has_next = p + 1 < bounds.size();
     if (is(end, kGoto)) {
-      if (std::size_t to = target(end); to != kNone) {
-        steps[p].push_back({to, EdgeKind::kGoto, condition[last]});
-      }
+      if (std::size_t to = target(end); to != kNone) steps.push_back({to, EdgeKind::kGoto, last});
     } else if (is(end, kIf)) {
-      if (has_next) steps[p].push_back({p + 1, EdgeKind::kIfEnter, without_comment(end)});
+      if (has_next) steps.push_back({p + 1, EdgeKind::kIfEnter, last});
       if (endif_of[last] != kNone) {
-        steps[p].push_back(
-            {piece_of[endif_of[last]], EdgeKind::kIfSkip, "not: " + without_comment(end)});
+        steps.push_back({piece_of[endif_of[last]], EdgeKind::kIfSkip, last});
       }
     } else if (!ends_the_way(end) && has_next) {
-      steps[p].push_back({p + 1, EdgeKind::kFallThrough, ""});
+      steps.push_back({p + 1, EdgeKind::kFallThrough, last});
     }
   }
+  step_start.push_back(steps.size());
 
   reachable.assign(bounds.size(), false);
   std::vector<std::size_t> work;
@@ -159,7 +196,7 @@ Pieces::Pieces(const std::vector<FlowLine>& all) {
   while (!work.empty()) {
     std::size_t p = work.back();
     work.pop_back();
-    for (const Step& step : steps[p]) {
+    for (const Step& step : steps_of(p)) {
       if (!reachable[step.to]) {
         reachable[step.to] = true;
         work.push_back(step.to);
@@ -178,23 +215,24 @@ std::string keyword_of(const FlowLine& line) {
 
 }  // namespace
 
-std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& all_flow) {
+std::vector<Diagnostic> check_flow(const CheckReport& report) {
   std::vector<Diagnostic> found;
-  std::unordered_set<std::string> used;
-  for (const FlowLine& line : all_flow) {
-    if (uses_label(line)) used.insert(line.name);
+  std::unordered_set<std::string_view> used;
+  used.reserve(report.flow.size());
+  for (const FlowLine& line : report.flow) {
+    if (uses_label(line)) used.insert(report.name(line));
   }
-  for (const FlowLine& line : all_flow) {
-    if (line.kind == LineKind::kLabel && !used.count(line.name)) {
+  for (const FlowLine& line : report.flow) {
+    if (line.kind == LineKind::kLabel && !used.count(report.name(line))) {
       found.push_back(
           Diagnostic{Severity::kWarning, line.line, line.name_column,
-                     static_cast<std::uint32_t>(std::max<std::size_t>(1, line.name.size())),
-                     "label " + quoted(line.name) + " is never used", "unused-label"});
+                     static_cast<std::uint32_t>(std::max<std::size_t>(1, line.name_size)),
+                     "label " + quoted(report.name(line)) + " is never used", "unused-label"});
     }
   }
 
-  Pieces pieces(all_flow);
-  const std::vector<FlowLine>& flow = pieces.flow;
+  Pieces pieces(report);
+  const std::vector<const FlowLine*>& flow = pieces.flow;
   for (std::size_t p = 0; p < pieces.bounds.size(); ++p) {
     if (pieces.reachable[p] || (p > 0 && !pieces.reachable[p - 1])) continue;
     // The first statement that writes a record in this run of pieces that
@@ -204,28 +242,28 @@ std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& all_flow) {
     std::size_t first = pieces.bounds[p].first;
     std::size_t last = pieces.bounds[run_end - 1].second;
     std::size_t statement = first;
-    while (statement <= last && !writes_record(flow[statement])) ++statement;
+    while (statement <= last && !writes_record(*flow[statement])) ++statement;
     if (statement > last) continue;
     std::string text = "this statement is never reached: ";
-    if (flow[first].kind == LineKind::kLabel) {
-      text += "nothing that runs uses the label " + quoted(flow[first].name);
-    } else if (first > 0 && ends_the_way(flow[first - 1])) {
-      text += "it follows " + keyword_of(flow[first - 1]) + " on line " +
-              std::to_string(flow[first - 1].line) + " and no label leads here";
+    if (flow[first]->kind == LineKind::kLabel) {
+      text += "nothing that runs uses the label " + quoted(report.name(*flow[first]));
+    } else if (first > 0 && ends_the_way(*flow[first - 1])) {
+      text += "it follows " + keyword_of(*flow[first - 1]) + " on line " +
+              std::to_string(flow[first - 1]->line) + " and no label leads here";
     } else {
       text += "no label leads here";
     }
-    found.push_back(Diagnostic{Severity::kWarning, flow[statement].line, flow[statement].column,
-                               static_cast<std::uint32_t>(flow[statement].text.size()), text,
+    found.push_back(Diagnostic{Severity::kWarning, flow[statement]->line, flow[statement]->column,
+                               static_cast<std::uint32_t>(flow[statement]->text_size), text,
                                "unreachable"});
   }
   return found;
 }
 
-FlowGraph build_flow_graph(const std::vector<FlowLine>& all_flow) {
+FlowGraph build_flow_graph(const CheckReport& report) {
   FlowGraph graph;
-  Pieces pieces(all_flow);
-  const std::vector<FlowLine>& flow = pieces.flow;
+  Pieces pieces(report);
+  const std::vector<const FlowLine*>& flow = pieces.flow;
   const std::size_t count = pieces.bounds.size();
   std::vector<std::size_t> node_of(count);
   for (std::size_t p = 0; p < count; ++p) {
@@ -233,19 +271,20 @@ FlowGraph build_flow_graph(const std::vector<FlowLine>& all_flow) {
     // A label starts a block of its own, unless it comes before the first
     // statement of the script.
     bool starts = p == 0 || pieces.reachable[p] != pieces.reachable[p - 1] ||
-                  (flow[first].kind == LineKind::kLabel && !graph.nodes.back().lines.empty());
-    if (!starts && flow[first].kind == LineKind::kLabel) {
+                  (flow[first]->kind == LineKind::kLabel && !graph.nodes.back().lines.empty());
+    if (!starts && flow[first]->kind == LineKind::kLabel) {
       FlowNode& node = graph.nodes.back();
-      for (std::size_t i = first; i < flow.size() && flow[i].kind == LineKind::kLabel; ++i) {
-        node.name = (node.name == "start" ? "" : node.name + " / ") + flow[i].name;
+      for (std::size_t i = first; i < flow.size() && flow[i]->kind == LineKind::kLabel; ++i) {
+        node.name =
+            (node.name == "start" ? "" : node.name + " / ") + std::string(report.name(*flow[i]));
       }
     }
     if (starts) {
       FlowNode node;
-      node.first_line = flow[first].line;
+      node.first_line = flow[first]->line;
       node.reachable = pieces.reachable[p];
-      for (std::size_t i = first; i < flow.size() && flow[i].kind == LineKind::kLabel; ++i) {
-        node.name += (node.name.empty() ? "" : " / ") + flow[i].name;
+      for (std::size_t i = first; i < flow.size() && flow[i]->kind == LineKind::kLabel; ++i) {
+        node.name += (node.name.empty() ? "" : " / ") + std::string(report.name(*flow[i]));
       }
       if (node.name.empty())
         node.name = p == 0 ? "start" : "line " + std::to_string(node.first_line);
@@ -254,7 +293,8 @@ FlowGraph build_flow_graph(const std::vector<FlowLine>& all_flow) {
     node_of[p] = graph.nodes.size() - 1;
     FlowNode& node = graph.nodes.back();
     for (std::size_t i = first; i <= pieces.bounds[p].second; ++i) {
-      if (flow[i].kind != LineKind::kLabel) node.lines.push_back(without_comment(flow[i]));
+      if (flow[i]->kind != LineKind::kLabel)
+        node.lines.push_back(without_comment(report, *flow[i]));
     }
   }
 
@@ -275,8 +315,8 @@ FlowGraph build_flow_graph(const std::vector<FlowLine>& all_flow) {
     while (!work.empty()) {
       std::size_t p = work.back();
       work.pop_back();
-      if (is(flow[pieces.bounds[p].second], kReturn)) returns.push_back(p);
-      for (const Step& step : pieces.steps[p]) {
+      if (is(*flow[pieces.bounds[p].second], kReturn)) returns.push_back(p);
+      for (const Step& step : pieces.steps_of(p)) {
         if (step.kind == EdgeKind::kGosub || step.kind == EdgeKind::kHandler) continue;
         if (!seen_piece[step.to]) {
           seen_piece[step.to] = true;
@@ -288,7 +328,7 @@ FlowGraph build_flow_graph(const std::vector<FlowLine>& all_flow) {
   };
 
   for (std::size_t p = 0; p < count; ++p) {
-    for (const Step& step : pieces.steps[p]) {
+    for (const Step& step : pieces.steps_of(p)) {
       std::size_t from = node_of[p];
       std::size_t to = node_of[step.to];
       bool inside = from == to;
@@ -296,24 +336,24 @@ FlowGraph build_flow_graph(const std::vector<FlowLine>& all_flow) {
         case EdgeKind::kFallThrough:
         case EdgeKind::kIfEnter:
         case EdgeKind::kIfSkip:
-          if (!inside)
-            add(from, to, step.kind, step.kind == EdgeKind::kFallThrough ? "" : step.label);
+          if (!inside) add(from, to, step.kind, pieces.label(step));
           break;
         case EdgeKind::kGoto:
-          add(from, to, step.kind, step.label);
+          add(from, to, step.kind, pieces.label(step));
           break;
         case EdgeKind::kGosub:
           graph.nodes[to].subroutine = true;
-          add(from, to, step.kind, step.label);
+          add(from, to, step.kind, pieces.label(step));
           for (std::size_t back : returns_from(step.to))
             add(node_of[back], from, EdgeKind::kReturn, "RETURN");
           break;
         case EdgeKind::kHandler: {
           std::vector<std::string>& handles = graph.nodes[to].handles;
-          if (std::find(handles.begin(), handles.end(), step.label) == handles.end()) {
-            handles.push_back(step.label);
+          std::string keyword = pieces.label(step);
+          if (std::find(handles.begin(), handles.end(), keyword) == handles.end()) {
+            handles.push_back(keyword);
           }
-          add(from, to, step.kind, step.label);
+          add(from, to, step.kind, pieces.label(step));
           break;
         }
         case EdgeKind::kReturn:

@@ -20,7 +20,7 @@ namespace zefcheck {
 
 // Warnings that need the whole script: labels never used, statements never
 // reached.
-std::vector<Diagnostic> check_flow(const std::vector<FlowLine>& flow);
+std::vector<Diagnostic> check_flow(const CheckReport& report);
 
 enum class EdgeKind : std::uint8_t {
   kFallThrough,
@@ -53,6 +53,6 @@ struct FlowGraph {
   std::vector<FlowEdge> edges;
 };
 
-FlowGraph build_flow_graph(const std::vector<FlowLine>& flow);
+FlowGraph build_flow_graph(const CheckReport& report);
 
 }  // namespace zefcheck

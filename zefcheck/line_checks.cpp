@@ -62,7 +62,13 @@ class LineChecker {
                     std::string_view keyword);
   void check_key(std::string_view operand, std::string_view extent, std::size_t index,
                  std::string_view keyword);
-  void check_trailing(std::string_view rest, std::string what);
+  // Warns of `rest` if ZEF ignores it and it is no comment; `what` makes the
+  // warning's text.
+  template <typename Text>
+  void check_trailing(std::string_view rest, Text what) {
+    rest = trim(rest);
+    if (is_ignored_text(rest)) warn(rest, what(), "ignored-text");
+  }
 
   const ScriptLine& line_;
   const zef::SymbolTable& symbols_;
@@ -77,7 +83,8 @@ void LineChecker::check(const zef::LineForm& form) {
   switch (command.form) {
     case zef::OperandForm::kNone:
     case zef::OperandForm::kEndIf:
-      check_trailing(operand_text, "text after " + std::string(command.keyword) + " is ignored");
+      check_trailing(operand_text,
+                     [&] { return "text after " + std::string(command.keyword) + " is ignored"; });
       break;
     case zef::OperandForm::kQuotedText:
       check_quoted_text(operand_text);
@@ -128,11 +135,6 @@ void LineChecker::check_label(const zef::LineForm& form) {
   }
 }
 
-void LineChecker::check_trailing(std::string_view rest, std::string what) {
-  rest = trim(rest);
-  if (is_ignored_text(rest)) warn(rest, std::move(what), "ignored-text");
-}
-
 void LineChecker::check_quoted_text(std::string_view operand_text) {
   if (operand_text.empty()) return;  // an empty text, as written
   std::string written = "\"" + std::string(zef::quoted_text(operand_text)) + "\"";
@@ -149,14 +151,16 @@ void LineChecker::check_quoted_text(std::string_view operand_text) {
     warn(operand_text,
          "text without a closing quote loses its last character: ZEF writes " + written, "quotes");
   } else {
-    check_trailing(operand_text.substr(close + 1), "text after the closing quote is ignored");
+    check_trailing(operand_text.substr(close + 1),
+                   [] { return std::string("text after the closing quote is ignored"); });
   }
 }
 
 void LineChecker::check_label_use(std::string_view operand_text) {
   std::string_view name = zef::label_use_name(operand_text);
-  check_trailing(operand_text.substr(name.size()),
-                 "only " + quoted(name) + " names the label: the rest of the line is ignored");
+  check_trailing(operand_text.substr(name.size()), [&] {
+    return "only " + quoted(name) + " names the label: the rest of the line is ignored";
+  });
 }
 
 void LineChecker::check_equ(std::string_view operand_text) {
@@ -175,7 +179,7 @@ void LineChecker::check_equ(std::string_view operand_text) {
          quoted(word) + " is read as " + quoted(number) + ": the text after the number is ignored",
          "number");
   } else {
-    check_trailing(after, "text after the EQU's value is ignored");
+    check_trailing(after, [] { return std::string("text after the EQU's value is ignored"); });
   }
   if (*value < -32768 || *value > 65535) {
     warn(number,
@@ -247,7 +251,7 @@ void LineChecker::check_operand_list(std::string_view list, zef::OperandSignatur
     list_end = close == std::string_view::npos ? list.size() : close + 1;
   }
   check_trailing(list.substr(std::min(list_end, list.size())),
-                 "text after the operand list is ignored");
+                 [] { return std::string("text after the operand list is ignored"); });
 }
 
 void LineChecker::check_operand(char letter, std::string_view operand, std::string_view extent,

@@ -74,7 +74,7 @@ bool check_file(const std::string& path, const Options& options, std::ostream& o
     write_diagnostic(err, path, diagnostic, line == report.lines.end() ? "" : line->second,
                      as_error);
   }
-  if (options.graph) write_graph(build_flow_graph(report.flow), path, out);
+  if (options.graph) write_graph(build_flow_graph(report), path, out);
   return failed;
 }
 

@@ -203,7 +203,7 @@ TEST(Flow, BlocksHandlersAndReturns) {
       std::string_view("ONCRASH CRASHED\nGOSUB SUB\nEOF\nSUB:\nRETURN\nCRASHED:\nRESET\nIF "
                        "GEARUP()\nGOTO SUB\nENDIF\n"
                        "RETURN2\nLOST:\nPRINT \"x\"\n"));
-  zefcheck::FlowGraph graph = zefcheck::build_flow_graph(zefcheck::check_script(source).flow);
+  zefcheck::FlowGraph graph = zefcheck::build_flow_graph(zefcheck::check_script(source));
   ASSERT_EQ(graph.nodes.size(), 4u);
   EXPECT_EQ(graph.nodes[0].name, "start");
   EXPECT_EQ(graph.nodes[1].name, "SUB");
