@@ -265,7 +265,7 @@ std::string Checker::describe(const common::FatalError& error, const LineForm& f
     }
     if (form.kind == LineKind::kAssignment &&
         name.find_first_not_of("0123456789.+-") == std::string::npos) {
-      return text + " (an assignment's operands are names: give the number one with EQU)";
+      return text + " (an assignment's operands are names: name the number with EQU first)";
     }
     Suggestion suggestion(name);
     state_.symbols.for_each_name(

@@ -4,14 +4,17 @@
 //      12 |         SETVAR(SPEEDD,5)
 //         |                ^~~~~~
 //
-// Columns count bytes of the line as written, a tab as one; the source line
-// is shown with its tabs expanded to stops of 8, and the caret under it.
+// Columns count bytes of the line as written, a tab as one. The source line
+// is shown with its tabs expanded to stops of 8 and bytes that are no text
+// as marks (<U+FEFF>, <e9>), and the caret under the place.
 #pragma once
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "zefcheck/checker.h"
 #include "zefcheck/diagnostic.h"
 
 namespace zefcheck {
@@ -20,5 +23,16 @@ namespace zefcheck {
 // warning as an error, as -Werror asks.
 void write_diagnostic(std::ostream& out, std::string_view file, const Diagnostic& diagnostic,
                       std::string_view source, bool as_error);
+
+// Which warnings are shown, and whether as errors (-Wno-NAME, -Werror).
+struct WarningOptions {
+  std::set<std::string, std::less<>> disabled;
+  bool as_errors = false;
+};
+
+// Writes the diagnostics of `report` that `options` keep, with the notes of
+// those shown. Returns whether any of them is an error.
+bool write_report(std::ostream& out, std::string_view file, const CheckReport& report,
+                  const WarningOptions& options);
 
 }  // namespace zefcheck

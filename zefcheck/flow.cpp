@@ -241,8 +241,13 @@ std::vector<Diagnostic> check_flow(const CheckReport& report) {
     while (run_end < pieces.bounds.size() && !pieces.reachable[run_end]) ++run_end;
     std::size_t first = pieces.bounds[p].first;
     std::size_t last = pieces.bounds[run_end - 1].second;
+    // An EOF or RETURN that nothing reaches changes nothing: a script may
+    // well end its last loop with an EOF.
     std::size_t statement = first;
-    while (statement <= last && !writes_record(*flow[statement])) ++statement;
+    while (statement <= last && (!writes_record(*flow[statement]) || is(*flow[statement], kEof) ||
+                                 is(*flow[statement], kReturn) || is(*flow[statement], kReturn2))) {
+      ++statement;
+    }
     if (statement > last) continue;
     std::string text = "this statement is never reached: ";
     if (flow[first]->kind == LineKind::kLabel) {

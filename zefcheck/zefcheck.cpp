@@ -1,7 +1,5 @@
 #include "zefcheck/zefcheck.h"
 
-#include <set>
-
 #include "common/input_file.h"
 #include "compiler/byte_source.h"
 #include "zefcheck/checker.h"
@@ -21,8 +19,7 @@ namespace {
 constexpr const char* kUsage = "USAGE:  ZEFCHECK [options] script.zef ...";
 
 struct Options {
-  std::set<std::string> disabled;  // warnings turned off
-  bool warnings_are_errors = false;
+  WarningOptions warnings;
   bool graph = false;
   std::vector<std::string> scripts;
 };
@@ -58,22 +55,7 @@ bool check_file(const std::string& path, const Options& options, std::ostream& o
   }
   zef::ByteSource source(file.get());
   CheckReport report = check_script(source);
-  bool failed = false;
-  bool shown = false;  // the last error or warning was shown: so are its notes
-  for (const Diagnostic& diagnostic : report.diagnostics) {
-    if (diagnostic.severity == Severity::kWarning &&
-        options.disabled.count(std::string(diagnostic.warning))) {
-      shown = false;
-      continue;
-    }
-    if (diagnostic.severity == Severity::kNote && !shown) continue;
-    shown = true;
-    bool as_error = diagnostic.severity == Severity::kWarning && options.warnings_are_errors;
-    failed = failed || diagnostic.severity == Severity::kError || as_error;
-    auto line = report.lines.find(diagnostic.line);
-    write_diagnostic(err, path, diagnostic, line == report.lines.end() ? "" : line->second,
-                     as_error);
-  }
+  bool failed = write_report(err, path, report, options.warnings);
   if (options.graph) write_graph(build_flow_graph(report), path, out);
   return failed;
 }
@@ -97,13 +79,13 @@ int run_zefcheck(const std::vector<std::string>& args, std::ostream& out, std::o
     } else if (arg == "--graph") {
       options.graph = true;
     } else if (arg == "-Werror") {
-      options.warnings_are_errors = true;
+      options.warnings.as_errors = true;
     } else if (arg == "-Wno-error") {
-      options.warnings_are_errors = false;
+      options.warnings.as_errors = false;
     } else if (arg.starts_with("-Wno-") && is_warning_name(arg.substr(5))) {
-      options.disabled.insert(arg.substr(5));
+      options.warnings.disabled.insert(arg.substr(5));
     } else if (arg.starts_with("-W") && is_warning_name(arg.substr(2))) {
-      options.disabled.erase(arg.substr(2));
+      options.warnings.disabled.erase(arg.substr(2));
     } else {
       err << "ZEFCHECK: error: unknown option '" << arg << "' (see ZEFCHECK --help)\n";
       return 1;

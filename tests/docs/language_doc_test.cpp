@@ -24,6 +24,10 @@
 #include "compiler/statements.h"
 #include "tests/compiler/compile_helpers.h"
 #include "tests/support/run_program.h"
+#include "tests/zefcheck/agreement.h"
+#include "zefcheck/checker.h"
+#include "zefcheck/diagnostic_writer.h"
+#include "zefcheck/warnings.h"
 #include "zeflist/lister.h"
 
 namespace {
@@ -73,6 +77,10 @@ struct Example {
   std::optional<std::string> message;
   std::optional<std::string> console;
   std::optional<std::string> listing;  // what ZEFLIST prints for the compiled file
+  // What ZEFCHECK prints for the script saved as script.zef: all of it, or
+  // the first line of each diagnostic without the file name.
+  std::optional<std::string> zefcheck;
+  std::optional<std::string> warnings;
 };
 
 // "04 00 07 00  # comment" lines; anything but two-digit hex bytes is an error
@@ -96,14 +104,33 @@ std::string parse_hex(const Block& block) {
   return bytes;
 }
 
+// The text of a ```zef escaped block: \xHH stands for the byte HH, so that
+// the manual can show scripts with bytes no text file shows (a byte-order
+// mark, a CR alone, UTF-16's zero bytes).
+std::string unescape(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\x") == 0 && i + 3 < text.size() &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+        std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+      bytes.push_back(static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16)));
+      i += 3;
+    } else {
+      bytes.push_back(text[i]);
+    }
+  }
+  return bytes;
+}
+
 // A ```zef block opens an example; the result blocks that follow it belong to
 // it until another kind of block comes.
 std::vector<Example> examples(const std::string& doc) {
   std::vector<Example> found;
   bool open = false;
   for (const Block& block : fenced_blocks(doc)) {
-    if (block.info == "zef") {
-      found.push_back(Example{block.line, block.text, {}, {}, {}, {}});
+    if (block.info == "zef" || block.info == "zef escaped") {
+      std::string script = block.info == "zef" ? block.text : unescape(block.text);
+      found.push_back(Example{block.line, script, {}, {}, {}, {}, {}, {}});
       open = true;
       continue;
     }
@@ -112,9 +139,11 @@ std::vector<Example> examples(const std::string& doc) {
     if (open && block.info == "message") slot = &found.back().message;
     if (open && block.info == "console") slot = &found.back().console;
     if (open && block.info == "listing") slot = &found.back().listing;
+    if (open && block.info == "zefcheck") slot = &found.back().zefcheck;
+    if (open && block.info == "warnings") slot = &found.back().warnings;
     if (slot == nullptr) {
       if (block.info == "bytes" || block.info == "message" || block.info == "console" ||
-          block.info == "listing") {
+          block.info == "listing" || block.info == "zefcheck" || block.info == "warnings") {
         ADD_FAILURE() << "language.md:" << block.line << ": " << block.info
                       << " block without a zef block before it";
       }
@@ -159,7 +188,7 @@ TEST(LanguageDoc, ExamplesCompileToWhatTheyShow) {
   ASSERT_FALSE(all.empty()) << "no ```zef examples found in language.md";
   for (const Example& example : all) {
     SCOPED_TRACE("example at language.md:" + std::to_string(example.line));
-    if (!example.bytes && !example.message && !example.console) {
+    if (!example.bytes && !example.message && !example.console && !example.zefcheck) {
       ADD_FAILURE() << "example shows no result to check";
       continue;
     }
@@ -186,6 +215,44 @@ TEST(LanguageDoc, ExamplesCompileToWhatTheyShow) {
     if (example.console) {
       EXPECT_EQ(result.console, *example.console);
     }
+  }
+}
+
+// Every example is also checked with ZEFCHECK. An example that stops with a
+// message is one ZEFCHECK must agree on with ZEF; any other gives no
+// diagnostic at all unless the manual shows what ZEFCHECK says about it.
+TEST(LanguageDoc, ZefcheckSaysWhatTheManualShows) {
+  for (const Example& example : examples(manual())) {
+    SCOPED_TRACE("example at language.md:" + std::to_string(example.line));
+    zef::ByteSource source(example.script);
+    zefcheck::CheckReport report = zefcheck::check_script(source);
+    std::ostringstream out;
+    zefcheck::write_report(out, "script.zef", report, {});
+    std::string shown;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("script.zef:")) shown += line.substr(11) + "\n";
+    }
+    if (example.message) {
+      EXPECT_EQ(zefcheck_test::disagreement(example.script), "");
+    }
+    if (example.zefcheck) {
+      EXPECT_EQ(out.str(), *example.zefcheck);
+    } else if (example.warnings) {
+      EXPECT_EQ(shown, *example.warnings);
+    } else if (!example.message) {
+      EXPECT_EQ(out.str(), "") << "a diagnostic the manual does not show";
+    }
+  }
+}
+
+// The ZEFCHECK section shows every warning at work.
+TEST(LanguageDoc, EveryWarningHasAnExample) {
+  std::string shown;
+  for (const Example& example : examples(manual())) shown += example.zefcheck.value_or("");
+  for (const zefcheck::Warning& warning : zefcheck::kWarnings) {
+    EXPECT_NE(shown.find("[-W" + std::string(warning.name) + "]"), std::string::npos)
+        << "no ```zefcheck example shows -W" << warning.name;
   }
 }
 
