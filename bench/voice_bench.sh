@@ -27,7 +27,7 @@
 # tools' cycles per sample at the clock rate that decode_threads measures.
 # Then bench/voice_snr.sh prints the round-trip SNR table.
 #
-# Needs: cmake, sox, and GNU time at /usr/bin/time (Debian package "time").
+# Needs: cmake, sox, bc, dd, and GNU time at /usr/bin/time (Debian package "time").
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
