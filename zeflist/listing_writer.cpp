@@ -84,9 +84,17 @@ void Writer::write_label(std::uint32_t offset) {
 
 void Writer::write_dump(const Record& record, const std::string& indent) {
   for (std::size_t i = 0; i < record.size; i += kDumpBytesPerLine) {
-    std::string line = indent + (i == 0 ? "; " + hex(record.offset, 4) + " " : ";      ");
+    std::string line = indent;
+    if (i == 0) {
+      line += "; ";
+      line += hex(record.offset, 4);
+      line += ' ';
+    } else {
+      line += ";      ";
+    }
     for (std::size_t j = i; j < record.size && j < i + kDumpBytesPerLine; ++j) {
-      line += " " + hex(file_[record.offset + j], 2);
+      line += ' ';
+      line += hex(file_[record.offset + j], 2);
     }
     lines_.push_back(std::move(line));
   }

@@ -93,8 +93,9 @@ std::optional<std::string> fraction_pair_text(std::uint16_t fraction, std::uint1
     if (fraction <= 65534)
       positive = shortest_fraction(std::to_string(integer_part), fraction, expected);
     if (fraction >= 2) {
-      negative =
-          shortest_fraction("-" + std::to_string(-negative_whole), 65536 - fraction, expected);
+      std::string whole = "-";
+      whole += std::to_string(-negative_whole);
+      negative = shortest_fraction(whole, 65536 - fraction, expected);
     }
   }
   if (!positive) return negative;

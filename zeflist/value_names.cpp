@@ -47,7 +47,9 @@ std::string short_name(std::size_t serial) {
 constexpr std::string_view kOneCharacterNames = "0123456789@#$!?.'`~[]{}=<>%\\_";
 
 std::string alias_name(std::size_t serial) {
-  return "_" + std::to_string(serial);
+  std::string name = "_";
+  name += std::to_string(serial);
+  return name;
 }
 
 }  // namespace

@@ -85,9 +85,12 @@ TEST(ZeflistNumberForms, FrequenciesAreExactlyTheCompilersOwn) {
 // Over every pattern of digits, minus and blank: a text exactly for the four
 // bytes that some 16-bit number gives.
 TEST(ZeflistNumberForms, AsciiDigitsAreExactlyTheCompilersOwn) {
-  std::set<Bytes> written;
-  for (int value = -32768; value <= 32767; ++value)
-    written.insert(encode("x", std::to_string(value)));
+  // Kept as strings: g++ 12 at -O3 warns falsely on comparing byte vectors.
+  std::set<std::string> written;
+  for (int value = -32768; value <= 32767; ++value) {
+    const Bytes bytes = encode("x", std::to_string(value));
+    written.emplace(bytes.begin(), bytes.end());
+  }
   const std::string alphabet = "0123456789- ";
   std::array<std::uint8_t, 4> digits{};
   std::size_t patterns = 1;
@@ -100,7 +103,7 @@ TEST(ZeflistNumberForms, AsciiDigitsAreExactlyTheCompilersOwn) {
     }
     Bytes bytes(digits.begin(), digits.end());
     std::optional<std::string> text = zeflist::ascii_digits_text(digits);
-    ASSERT_EQ(text.has_value(), written.count(bytes) == 1)
+    ASSERT_EQ(text.has_value(), written.count(std::string(bytes.begin(), bytes.end())) == 1)
         << std::string(bytes.begin(), bytes.end());
     if (text) {
       ASSERT_EQ(encode("x", *text), bytes) << *text;

@@ -66,7 +66,8 @@ void ScriptGenerator::add_equates() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) variables_.emplace_back(1, letter);
   int count = between(4, 40);
   for (int i = 1; i <= count; ++i) {
-    std::string name = "Q" + std::to_string(i);
+    std::string name = "Q";
+    name += std::to_string(i);
     std::string value;
     switch (below(5)) {
       case 0:  // a short alias of a built-in value, most often of a long name
@@ -161,8 +162,12 @@ std::string ScriptGenerator::operand(char letter) {
   switch (letter) {
     case 'V':
       return pick(variables_);
-    case 'S':
-      return "\"" + text(60) + "\"";
+    case 'S': {
+      std::string quoted = "\"";
+      quoted += text(60);
+      quoted += '"';
+      return quoted;
+    }
     case 'C':
       return key();
     case 'R':
@@ -195,7 +200,12 @@ std::string ScriptGenerator::statement(std::uint16_t type) {
       std::string list = operands(command.signature);
       if (command.signature.back() == 'S' && chance(5)) {  // the longest string the record holds
         std::size_t room = zef::kRecordCapacity - 4 - (command.signature[0] == 'F' ? 4 : 2) - 1;
-        list = "(" + operand(command.signature[0]) + ",\"" + text(room) + "\")";
+        std::string longest = "(";
+        longest += operand(command.signature[0]);
+        longest += ",\"";
+        longest += text(room);
+        longest += "\")";
+        list = std::move(longest);
       }
       return keyword + list;
     }
