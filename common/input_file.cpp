@@ -5,8 +5,20 @@
 
 namespace common {
 
+namespace {
+
+// Not inherited by programs that the tool might start; on Windows also in
+// binary mode, as its C library would otherwise turn CR LF into LF.
+#if defined(_WIN32)
+constexpr int kInputFlags = O_RDONLY | O_BINARY | O_NOINHERIT;
+#else
+constexpr int kInputFlags = O_RDONLY | O_CLOEXEC;
+#endif
+
+}  // namespace
+
 std::optional<InputDescriptor> open_input_descriptor(const std::string& path) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int descriptor = ::open(path.c_str(), kInputFlags);
   if (descriptor < 0) return std::nullopt;
   const std::optional<FileIdentity> identity = identify_open_file(descriptor);
   if (!identity || identity->directory) {

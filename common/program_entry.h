@@ -8,6 +8,10 @@
 // status 1 after the core has run. The core itself must check the console
 // before it puts its output file in place, so such a run changes no file.
 //
+// `--help` or `--version` as the only argument prints the program's help or
+// its version and exits 0 without running the core; with any other argument
+// beside it, it is a file name like any other.
+//
 // Out of memory anywhere in the core is one message and status 1; the core's
 // objects are unwound first, so its output file is left as it was. A console
 // that could not be written, at any time, makes the status 1.
@@ -23,9 +27,18 @@ namespace common {
 // Gives the exit status.
 using ProgramCore = int (*)(const std::vector<std::string>& args, std::ostream& console);
 
-// Runs `core` on main's arguments with standard output as the console and
-// gives the exit status to return from main. `out_of_memory` is the program's
-// message for an allocation that failed.
-int run_program(int argc, char** argv, ProgramCore core, const char* out_of_memory);
+struct Program {
+  const char* name;  // as it is typed: "ZEF"
+  const char* help;  // the usage line and one line per argument, each ending in '\n'
+  ProgramCore core;
+  const char* out_of_memory;  // the message for an allocation that failed
+};
+
+// The version of every program of the project.
+extern const char* const kVersion;
+
+// Runs the program's core on main's arguments with standard output as the
+// console and gives the exit status to return from main.
+int run_program(int argc, char** argv, const Program& program);
 
 }  // namespace common

@@ -3,9 +3,22 @@
 #include "compiler/compiler.h"
 
 namespace {
+
 constexpr const char* kOutOfMemory = "Out of memory!";
-}
+
+constexpr const char* kHelp =
+    "Usage: ZEF infile outfile\n"
+    "Compiles a scenario script into the binary scenario file that the simulator loads.\n"
+    "  infile     the scenario script: a text file with one statement a line\n"
+    "  outfile    the scenario file to write; an existing file is replaced only\n"
+    "             when the compilation succeeds\n"
+    "  --help     prints this help (as the only argument)\n"
+    "  --version  prints the version (as the only argument)\n";
+
+constexpr common::Program kZef{"ZEF", kHelp, zef::compile_script, kOutOfMemory};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  return common::run_program(argc, argv, zef::compile_script, kOutOfMemory);
+  return common::run_program(argc, argv, kZef);
 }

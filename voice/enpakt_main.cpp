@@ -3,6 +3,23 @@
 #include "voice/enpakt.h"
 #include "voice/voice_tool.h"
 
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: ENPAKT [--open-loop] FILE1.VOC FILE2.VOC\n"
+    "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM, two codes a byte.\n"
+    "  --open-loop  codes each sample against the encoder's own running value, as\n"
+    "               classic encoders do; by default against what DEPAKT will decode\n"
+    "  FILE1.VOC    the .VOC file to read; its first block holds 8-bit PCM samples\n"
+    "  FILE2.VOC    the .VOC file to write, with one 4-bit ADPCM sound block; an\n"
+    "               existing file is replaced only when the run succeeds\n"
+    "  --help       prints this help (as the only argument)\n"
+    "  --version    prints the version (as the only argument)\n";
+
+constexpr common::Program kEnpakt{"ENPAKT", kHelp, voice::run_enpakt, voice::kOutOfMemory};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  return common::run_program(argc, argv, voice::run_enpakt, voice::kOutOfMemory);
+  return common::run_program(argc, argv, kEnpakt);
 }

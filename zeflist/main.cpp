@@ -4,9 +4,20 @@
 #include "zeflist/lister.h"
 
 namespace {
+
 constexpr const char* kOutOfMemory = "Out of memory!";
-}
+
+constexpr const char* kHelp =
+    "Usage: ZEFLIST scenario.scn\n"
+    "Lists a scenario file as a script that ZEF compiles back to the same bytes.\n"
+    "  scenario.scn  the scenario file to list; the listing goes to standard output\n"
+    "  --help        prints this help (as the only argument)\n"
+    "  --version     prints the version (as the only argument)\n";
+
+constexpr common::Program kZeflist{"ZEFLIST", kHelp, zeflist::list_scenario, kOutOfMemory};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  return common::run_program(argc, argv, zeflist::list_scenario, kOutOfMemory);
+  return common::run_program(argc, argv, kZeflist);
 }

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/run_program.h"
 
@@ -78,13 +80,16 @@ TEST(ZefCli, OutputToADeviceOrAPipe) {
   write_file(dir.file("plain.zef"), "EOF\n");
 
   // A device takes the fix-ups like a file: checking a script into /dev/null works.
-  auto null_device = run_program(kZef, {dir.file("labels.zef"), "/dev/null"});
+  auto null_device = run_program(kZef, {dir.file("labels.zef"), test_support::kNullDevice});
   EXPECT_EQ(null_device.exit_status, 0) << null_device.output;
   // ... and a device is never refused as "the same file": nothing is lost.
-  auto empty = run_program(kZef, {"/dev/null", "/dev/null"});
+  auto empty = run_program(kZef, {test_support::kNullDevice, test_support::kNullDevice});
   EXPECT_EQ(empty.output,
             "Total length (bytes) : 0\nNumber of labels : 0\nCompilation Successful\n");
 
+#if defined(_WIN32)
+  GTEST_SKIP() << "no /dev/stdout to name the pipe by";
+#endif
   // A pipe (here the test's own capture of standard output) gets the whole
   // file, label offsets filled in, once the run has succeeded.
   auto labels = run_program(kZef, {dir.file("labels.zef"), "/dev/stdout"});
@@ -98,25 +103,27 @@ TEST(ZefCli, FailedRunLeavesTheOldScenarioFile) {
   write_file(dir.file("s.zef"), "RETURN\nRESET\nBOGUS\nMENU\n");
   write_file(dir.file("s.scn"), "old");
   std::filesystem::permissions(dir.file("s.scn"), std::filesystem::perms(0640));
+  // As set: 0640 here, read-write where only a read-only flag exists.
+  const std::filesystem::perms mode = std::filesystem::status(dir.file("s.scn")).permissions();
   auto result = run_program(kZef, {dir.file("s.zef"), dir.file("s.scn")});
   EXPECT_EQ(result.output, "RETURN\nRESET\nBOGUS\nSyntax Error\n");
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(read_file(dir.file("s.scn")), "old");
-  EXPECT_EQ(std::filesystem::status(dir.file("s.scn")).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(std::filesystem::status(dir.file("s.scn")).permissions(), mode);
 }
 
 TEST(ZefCli, RefusesToOverwriteTheScript) {
   TempDir dir;
   const std::string script = "RETURN\n";
   write_file(dir.file("s.zef"), script);
-  std::filesystem::create_symlink(dir.file("s.zef"), dir.file("link.zef"));
   std::filesystem::create_hard_link(dir.file("s.zef"), dir.file("hard.zef"));
   std::filesystem::create_directory(dir.file("sub"));
 
-  const std::pair<std::string, std::string> same[] = {
-      {"s.zef", "s.zef"},    {"s.zef", "./s.zef"},  {"s.zef", "sub/../s.zef"},
-      {"s.zef", "link.zef"}, {"link.zef", "s.zef"}, {"s.zef", "hard.zef"},
-  };
+  std::vector<std::pair<std::string, std::string>> same = {
+      {"s.zef", "s.zef"}, {"s.zef", "./s.zef"}, {"s.zef", "sub/../s.zef"}, {"s.zef", "hard.zef"}};
+  if (test_support::make_symlink(dir.file("s.zef"), dir.file("link.zef"))) {
+    same.insert(same.end(), {{"s.zef", "link.zef"}, {"link.zef", "s.zef"}});
+  }
   for (const auto& [input, output] : same) {
     auto result = run_program(kZef, {input, output}, dir.path());
     EXPECT_EQ(result.output, "Input and output are the same file!\n") << input << " " << output;

@@ -16,6 +16,12 @@
 
 namespace hardening {
 
+#if defined(_WIN32)
+using uid_t = unsigned;  // no user ids: only the current user runs programs
+#else
+using ::uid_t;
+#endif
+
 struct ChildRun {
   std::string output;  // standard output
   int exit_status = -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 
 #include "tests/hardening/child_process.h"
@@ -27,6 +28,11 @@ void expect_bounded_memory(const ChildRun& run, const std::string& what) {
 #if defined(HARDENING_SANITIZED)
   std::cout << what << ": peak RSS " << run.peak_rss_kib << " KiB (not checked: sanitizer build)\n";
 #else
+  // Wine keeps no peak working set of an ended process: nothing to check.
+  if (run.peak_rss_kib == 0) {
+    std::cout << what << ": peak memory not known on this system (not checked)\n";
+    return;
+  }
   EXPECT_LT(run.peak_rss_kib, kMemoryBoundKiB) << what;
 #endif
 }

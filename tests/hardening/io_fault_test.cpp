@@ -3,9 +3,12 @@
 // no existing file other than the named output changes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,7 +27,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr uid_t kNobody = 65534;
+constexpr hardening::uid_t kNobody = 65534;
 
 const std::string kVocHeader = "Creative Voice File" + std::string(7, 'H');
 
@@ -64,6 +67,25 @@ std::string last_line(std::string text) {
 // modification time, so that any change shows.
 using Snapshot = std::map<std::string, std::string>;
 
+#if defined(_WIN32)
+Snapshot snapshot(const std::string& folder) {
+  Snapshot entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).generic_string();
+    const fs::file_status status = entry.symlink_status();
+    std::string state = std::to_string(static_cast<int>(status.type())) + " " +
+                        std::to_string(static_cast<unsigned>(status.permissions())) + " " +
+                        std::to_string(entry.last_write_time().time_since_epoch().count()) + " ";
+    if (entry.is_symlink()) {
+      state += "-> " + fs::read_symlink(entry.path()).generic_string();
+    } else if (entry.is_regular_file()) {
+      state += read_file(entry.path().string());
+    }
+    entries[name] = state;
+  }
+  return entries;
+}
+#else
 Snapshot snapshot(const std::string& folder) {
   Snapshot entries;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
@@ -82,6 +104,17 @@ Snapshot snapshot(const std::string& folder) {
   }
   return entries;
 }
+#endif
+
+// Devices (/dev/full, /proc/self/mem) that Windows lacks; a case that needs
+// one is left out there.
+bool system_lacks(const std::string& path) {
+#if defined(_WIN32)
+  return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+#else
+  return path.rfind("/dev/", 0) == 0 && !fs::exists(path);
+#endif
+}
 
 // What may differ between two snapshots: only `output`, if it is given.
 void expect_only_output_changed(Snapshot before, Snapshot after, const std::string& output,
@@ -97,11 +130,12 @@ void expect_only_output_changed(Snapshot before, Snapshot after, const std::stri
 // input, and an unrelated file that must survive.
 struct Workspace {
   TempDir dir;
+  bool symlinks = false;
   explicit Workspace(const Program& program) {
     write_file(dir.file("in"), program.input);
     write_file(dir.file("bystander"), "must not change\n");
     fs::create_directory(dir.file("folder"));
-    fs::create_symlink("in", dir.file("symlink"));
+    symlinks = test_support::make_symlink("in", dir.file("symlink"));
     fs::create_hard_link(dir.file("in"), dir.file("hardlink"));
   }
   std::string path() const { return dir.path(); }
@@ -132,8 +166,13 @@ TEST(IoFaults, EveryFaultFailsCleanlyAndTouchesNoOtherFile) {
   for (const Program& program : kPrograms) {
     for (const Fault& fault : faults) {
       if (!program.writes_a_file && !fault.output.empty()) continue;
+      if (system_lacks(fault.input) || system_lacks(fault.output)) {
+        std::cout << "not on this system: " << fault.name << "\n";
+        continue;
+      }
       const std::string output = fault.output.empty() ? "out" : fault.output;
       Workspace space(program);
+      if (!space.symlinks && (fault.input == "symlink" || fault.output == "symlink")) continue;
       const std::string what = program.name + ", " + fault.name;
       const Snapshot before = snapshot(space.path());
       const ChildRun run =
@@ -152,6 +191,7 @@ TEST(IoFaults, EveryFaultFailsCleanlyAndTouchesNoOtherFile) {
 
 // An input that opens but cannot be read is reported as a read failure.
 TEST(IoFaults, InputThatFailsAtReadTimeIsAReadError) {
+  if (system_lacks("/proc/self/mem")) GTEST_SKIP() << "needs /proc/self/mem, which fails at read";
   for (const Program& program : kPrograms) {
     TempDir dir;
     const ChildRun run =
@@ -164,7 +204,10 @@ TEST(IoFaults, InputThatFailsAtReadTimeIsAReadError) {
 // A file without read permission. Root reads it anyway, so when the tests
 // run as root the programs are started as the unprivileged user nobody.
 TEST(IoFaults, UnreadableInputCannotBeOpened) {
-  std::optional<uid_t> user;
+#if defined(_WIN32)
+  GTEST_SKIP() << "needs POSIX permissions and another user to withhold read access";
+#else
+  std::optional<hardening::uid_t> user;
   if (geteuid() == 0) user = kNobody;
   for (const Program& program : kPrograms) {
     Workspace space(program);
@@ -190,6 +233,7 @@ TEST(IoFaults, UnreadableInputCannotBeOpened) {
         run_child(program.binary, program.args("in", "out"), space.path(), user);
     EXPECT_EQ(control.exit_status, 0) << program.name << "\n" << control.output;
   }
+#endif
 }
 
 }  // namespace

@@ -1,20 +1,35 @@
 #include "tests/support/run_program.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "tests/support/windows_process.h"
+#else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
-
 extern char** environ;
+#endif
 
 namespace test_support {
+
+#if defined(_WIN32)
+ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& working_dir) {
+  WindowsRun run = run_windows_process(program, args, working_dir);
+  return {console_text(run.output), run.exit_status};
+}
+#else
 
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) {
@@ -58,6 +73,7 @@ ProgramResult run_program(const std::string& program, const std::vector<std::str
   result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }
+#endif
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -73,14 +89,34 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+bool make_symlink(const std::string& target, const std::string& link) {
+  std::error_code error;
+  std::filesystem::create_symlink(target, link, error);
+  if (error) std::cout << "no symbolic links here (" << error.message() << "): cases left out\n";
+  return !error;
+}
+
 bool file_exists(const std::string& path) {
   return std::filesystem::exists(path);
 }
 
 TempDir::TempDir() {
+#if defined(_WIN32)
+  // No mkdtemp: a name from the process id and a counter, made until one is new.
+  static unsigned counter = 0;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 1000 && path_.empty(); ++attempt) {
+    const std::filesystem::path candidate =
+        base / ("scntest-" + std::to_string(GetCurrentProcessId()) + "-" +
+                std::to_string(counter++) + "-" + std::to_string(GetTickCount() % 100000));
+    if (std::filesystem::create_directory(candidate)) path_ = candidate.generic_string();
+  }
+  if (path_.empty()) throw std::runtime_error("cannot make a temporary folder");
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "scntest-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {

@@ -18,6 +18,18 @@ struct ProgramResult {
 ProgramResult run_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir = "");
 
+// The device that discards what is written to it.
+#if defined(_WIN32)
+inline constexpr const char* kNullDevice = "NUL";
+#else
+inline constexpr const char* kNullDevice = "/dev/null";
+#endif
+
+// Makes `link` a symbolic link to `target`; false where the system (or its
+// C++ library, as MinGW's) makes none. Tests leave the cases that need one
+// out then, and say so.
+bool make_symlink(const std::string& target, const std::string& link);
+
 // Whole-file helpers for fixtures.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -154,10 +154,11 @@ TEST(VoiceCli, OutputNamingTheInputIsRefusedBeforeAnythingIsTruncated) {
     TempDir dir;
     std::filesystem::create_directory(dir.file("sub"));
     write_file(dir.file("in.voc"), tool->input);
-    std::filesystem::create_symlink("in.voc", dir.file("symlink.voc"));
     std::filesystem::create_hard_link(dir.file("in.voc"), dir.file("hardlink.voc"));
-    for (const std::string output :
-         {"in.voc", "./in.voc", "sub/../in.voc", "symlink.voc", "hardlink.voc"}) {
+    std::vector<std::string> outputs = {"in.voc", "./in.voc", "sub/../in.voc", "hardlink.voc"};
+    if (test_support::make_symlink("in.voc", dir.file("symlink.voc")))
+      outputs.push_back("symlink.voc");
+    for (const std::string& output : outputs) {
       const auto result = run_program(tool->binary, {"in.voc", output}, dir.path());
       EXPECT_EQ(result.output, tool->banner + "Input and output must be different files\n")
           << tool->name << " to " << output;

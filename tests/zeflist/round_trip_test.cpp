@@ -23,7 +23,8 @@ void expect_round_trips_in(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     if (entry.path().extension() != ".zef") continue;
     ++scripts;
-    expect_round_trip(test_support::read_file(entry.path().string()), entry.path().filename());
+    expect_round_trip(test_support::read_file(entry.path().string()),
+                      entry.path().filename().string());
   }
   EXPECT_GT(scripts, 0) << "no scripts in " << folder;
 }

@@ -59,6 +59,9 @@ TEST(ZeflistCli, PrintsTheListingAndExits0) {
 // A listing that cannot be written is no success, though no message can be
 // printed on the output that failed.
 TEST(ZeflistCli, FailedWriteOfTheListingExits1) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "needs /dev/full and a POSIX shell";
+#endif
   TempDir dir;
   ASSERT_EQ(run_program(ZEF_BINARY, {std::string(FIXTURES_DIR) + "/blocks.zef", dir.file("scn")})
                 .exit_status,
