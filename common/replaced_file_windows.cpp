@@ -157,6 +157,11 @@ bool ReplacedFile::write(const void* data, std::size_t size) {
   return fd_ >= 0 && write_all(fd_, static_cast<const char*>(data), size);
 }
 
+bool ReplacedFile::write_at(std::uint64_t offset, const void* data, std::size_t size) {
+  return fd_ >= 0 && _lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) >= 0 &&
+         write_all(fd_, static_cast<const char*>(data), size) && _lseeki64(fd_, 0, SEEK_END) >= 0;
+}
+
 bool ReplacedFile::finish() {
   if (fd_ < 0) return false;
   bool ok = true;

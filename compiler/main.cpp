@@ -8,7 +8,7 @@ constexpr const char* kOutOfMemory = "Out of memory!";
 
 constexpr const char* kHelp =
     "Usage: ZEF infile outfile\n"
-    "Compiles a scenario script into the binary scenario file that the simulator loads.\n"
+    "Compiles a scenario script into the scenario file that the simulator loads.\n"
     "  infile     the scenario script: a text file with one statement a line\n"
     "  outfile    the scenario file to write; an existing file is replaced only\n"
     "             when the compilation succeeds\n"

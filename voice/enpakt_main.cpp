@@ -7,7 +7,7 @@ namespace {
 
 constexpr const char* kHelp =
     "Usage: ENPAKT [--open-loop] FILE1.VOC FILE2.VOC\n"
-    "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM, two codes a byte.\n"
+    "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM codes.\n"
     "  --open-loop  codes each sample against the encoder's own running value, as\n"
     "               classic encoders do; by default against what DEPAKT will decode\n"
     "  FILE1.VOC    the .VOC file to read; its first block holds 8-bit PCM samples\n"
