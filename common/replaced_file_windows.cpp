@@ -87,6 +87,16 @@ bool follow_links(const std::string& path, std::string& target) {
   return true;
 }
 
+// The absolute form of `path`: ReplaceFile (in Wine at least) fails on a bare
+// file name with no folder in it.
+bool make_absolute(std::string& path) {
+  char absolute[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameA(path.c_str(), sizeof absolute, absolute, nullptr);
+  if (length == 0 || length >= sizeof absolute) return false;
+  path.assign(absolute, length);
+  return true;
+}
+
 std::string temporary_name(const std::string& target, unsigned attempt) {
   const unsigned long stir = GetTickCount() ^ (static_cast<unsigned long>(attempt) << 20);
   return folder_of(target) + "." + base_of(target) + "." + std::to_string(GetCurrentProcessId()) +
@@ -118,7 +128,7 @@ bool ReplacedFile::open(const std::string& path) {
     mode_ = Mode::direct;
     return fd_ >= 0;
   }
-  if (!follow_links(path, target_)) return false;
+  if (!follow_links(path, target_) || !make_absolute(target_)) return false;
 
   DWORD error = ERROR_SUCCESS;
   for (unsigned attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {

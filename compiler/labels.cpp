@@ -14,8 +14,13 @@ bool ends_label_name(char c) {
 constexpr const char* kUnknownLabel = "Unknown label : %s ..Aborting!!!";
 
 std::string unknown_label_message(std::string_view name) {
-  std::string message = kUnknownLabel;
-  return message.replace(message.find("%s"), 2, name);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely on replace().
+  const std::string_view format = kUnknownLabel;
+  const std::size_t at = format.find("%s");
+  std::string message(format.substr(0, at));
+  message += name;
+  message += format.substr(at + 2);
+  return message;
 }
 }  // namespace
 

@@ -40,7 +40,9 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 TEST(ProgramInformation, VersionIsTheProjectsOwn) {
-  for (const Program& program : kPrograms) {
+  std::vector<Program> programs = kPrograms;
+  programs.push_back({"ZEFCHECK", ZEFCHECK_BINARY, ""});
+  for (const Program& program : programs) {
     const auto result = run_program(program.binary, {"--version"});
     EXPECT_EQ(result.output, program.name + " " + SCENARIO_TOOLS_VERSION + "\n");
     EXPECT_EQ(result.exit_status, 0) << program.name;
@@ -75,6 +77,20 @@ TEST(ProgramInformation, HelpShowsUsageAndEachArgument) {
       for (const std::string& line : lines) listed |= line.starts_with(option);
       EXPECT_TRUE(listed) << program.name << ": no line for " << option;
     }
+  }
+}
+
+// ZEFCHECK takes options: its help lists them and the warnings.
+TEST(ProgramInformation, CheckerHelpListsItsOptions) {
+  const auto result = run_program(ZEFCHECK_BINARY, {"--help"});
+  EXPECT_EQ(result.exit_status, 0);
+  const std::vector<std::string> lines = lines_of(result.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "USAGE:  ZEFCHECK [options] script.zef ...");
+  for (const char* option : {"  -Werror", "  --graph", "  --help", "  --version"}) {
+    bool listed = false;
+    for (const std::string& line : lines) listed |= line.starts_with(option);
+    EXPECT_TRUE(listed) << "no line for " << option;
   }
 }
 

@@ -21,7 +21,7 @@ for program in compiler/ZEF zeflist/ZEFLIST voice/ENPAKT voice/DEPAKT voice/make
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 failures=0
 
 fail() {
@@ -35,11 +35,17 @@ run_both() {
   local name=$1 dir=$2 program=$3
   shift 3
   (cd "$dir/linux" && "$linux/$program" "$@" >"../$name.linux.out"; echo $? >"../$name.linux.status")
-  (cd "$dir/windows" && "${emulator[@]}" "$windows/$program.exe" "$@" >"../$name.windows.raw"
-   echo $? >"../$name.windows.status")
+  # Through a pipe: Wine gives no file identity for a standard output that is
+  # a file of the Unix shell's, and the programs refuse an existing output
+  # when they cannot tell it from their console.
+  (cd "$dir/windows" && "${emulator[@]}" "$windows/$program.exe" "$@" | cat >"../$name.windows.raw"
+   echo "${PIPESTATUS[0]}" >"../$name.windows.status")
   # Undo the console's text mode: each CR LF it wrote was one line feed.
   sed 's/\r$//' "$dir/$name.windows.raw" >"$dir/$name.windows.out"
-  cmp -s "$dir/$name.linux.out" "$dir/$name.windows.out" || fail "$name: console"
+  if ! cmp -s "$dir/$name.linux.out" "$dir/$name.windows.out"; then
+    fail "$name: console"
+    diff "$dir/$name.linux.out" "$dir/$name.windows.out" | tail -3
+  fi
   cmp -s "$dir/$name.linux.status" "$dir/$name.windows.status" || fail "$name: exit status"
 }
 
@@ -108,6 +114,25 @@ for signal in tone speech noise codes; do
     count=$((count + 4))
   done
 done
+
+# Outputs that exist already are replaced, bare names and paths alike, and no
+# temporary file stays behind.
+dir=$(new_case)
+for side in linux windows; do
+  cp "$source_dir/examples/tour.zef" "$dir/$side/tour.zef"
+  mkdir "$dir/$side/sub"
+  echo old >"$dir/$side/tour.scn"
+  echo old >"$dir/$side/sub/tour.scn"
+done
+run_both replace-bare "$dir" compiler/ZEF tour.zef tour.scn
+compare_file replace-bare "$dir" tour.scn
+run_both replace-path "$dir" compiler/ZEF tour.zef sub/tour.scn
+compare_file replace-path "$dir" sub/tour.scn
+run_both replace-voice "$dir" voice/make_tone --samples 1000 tour.scn
+compare_file replace-voice "$dir" tour.scn
+leftovers=$(find "$dir/windows" -name '*.tmp')
+[ -z "$leftovers" ] || fail "temporary files left: $leftovers"
+count=$((count + 3))
 
 # File names in UTF-8 that no single-byte code page holds: the Windows
 # programs open and write them, with the Linux program's bytes.
