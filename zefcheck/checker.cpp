@@ -75,6 +75,7 @@ class Checker {
 
  private:
   void check_encoding();
+  void check_line_ends();
   void compile_line(const LineForm& form);
   void report_error(const common::FatalError& error, const LineForm& form);
   std::string describe(const common::FatalError& error, const LineForm& form);
@@ -86,8 +87,14 @@ class Checker {
   // if none is.
   std::uint32_t first_definition(std::string_view name, bool equ) const;
   void pass_two();
-  void keep_line(std::uint32_t number) {
-    if (number == line_.number) report_.lines.emplace(number, line_.raw);
+  // Hands the line's diagnostics to the report, keeping the line as written
+  // if they point at it.
+  void finish_line() {
+    for (const Diagnostic& diagnostic : line_diagnostics_) {
+      if (diagnostic.line == line_.number) report_.lines.emplace(line_.number, line_.raw);
+    }
+    report_.diagnostics.insert(report_.diagnostics.end(), line_diagnostics_.begin(),
+                               line_diagnostics_.end());
   }
 
   zef::SourceReader reader_;
@@ -116,31 +123,20 @@ CheckReport Checker::run() {
       if (line_.number == 1) check_encoding();
       LineForm form = zef::classify_line(line_.text);
       report_error(error, form);
+      check_line_ends();
       if (!report_.stopped) salvage(form, error.what());
-      report_.diagnostics.insert(report_.diagnostics.end(), line_diagnostics_.begin(),
-                                 line_diagnostics_.end());
+      finish_line();
       continue;
     }
     if (line_.number == 1) check_encoding();
-    if (line_.raw.find('\r') != std::string::npos) {
-      std::size_t cr = line_.raw.find('\r');
-      if (line_.raw.find_first_not_of("\r", cr) != std::string::npos) {
-        line_diagnostics_.push_back(Diagnostic{
-            Severity::kWarning, line_.number, static_cast<std::uint32_t>(cr + 1), 1,
-            "a CR without a line feed ends no line: ZEF reads what follows it as part of this "
-            "line, so only the first statement counts",
-            "cr-line-ends"});
-      }
-    }
+    check_line_ends();
     LineForm form = zef::classify_line(line_.text);
     std::vector<Diagnostic> warnings;
     check_line(line_, form, state_.symbols, warnings);
     check_duplicate_equ(form);
     compile_line(form);
     line_diagnostics_.insert(line_diagnostics_.end(), warnings.begin(), warnings.end());
-    for (const Diagnostic& diagnostic : line_diagnostics_) keep_line(diagnostic.line);
-    report_.diagnostics.insert(report_.diagnostics.end(), line_diagnostics_.begin(),
-                               line_diagnostics_.end());
+    finish_line();
   }
   if (!report_.stopped) {
     pass_two();
@@ -176,6 +172,20 @@ CheckReport Checker::run() {
     if (wanted.count(flow.line)) report_.lines.emplace(flow.line, std::string(report_.raw(flow)));
   }
   return std::move(report_);
+}
+
+// A CR that is not followed by a line feed ends no line (but the script's
+// last byte may be one).
+void Checker::check_line_ends() {
+  std::size_t cr = line_.raw.find('\r');
+  if (cr == std::string::npos || line_.raw.find_first_not_of('\r', cr) == std::string::npos) {
+    return;
+  }
+  line_diagnostics_.push_back(Diagnostic{
+      Severity::kWarning, line_.number, static_cast<std::uint32_t>(cr + 1), 1,
+      "a CR without a line feed ends no line: ZEF reads what follows it as part of this line, "
+      "so only the first statement counts",
+      "cr-line-ends"});
 }
 
 void Checker::check_encoding() {

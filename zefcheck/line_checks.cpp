@@ -51,6 +51,7 @@ class LineChecker {
 
  private:
   void check_label(const zef::LineForm& form);
+  void check_control_in_text();
   void check_quoted_text(std::string_view operand_text);
   void check_label_use(std::string_view operand_text);
   void check_equ(std::string_view operand_text);
@@ -76,6 +77,7 @@ class LineChecker {
 };
 
 void LineChecker::check(const zef::LineForm& form) {
+  check_control_in_text();
   if (form.kind == zef::LineKind::kLabel) return check_label(form);
   if (form.kind != zef::LineKind::kStatement) return;
   const zef::Command& command = zef::kCommandTable[form.type];
@@ -119,6 +121,30 @@ void LineChecker::check(const zef::LineForm& form) {
       break;
     case zef::OperandForm::kAssignment:
       break;
+  }
+}
+
+// Between double quotes the reader drops control characters: a tab there
+// is not in the text. (A comment line keeps them, being ignored whole.)
+void LineChecker::check_control_in_text() {
+  if (line_.text.starts_with(';')) return;
+  const std::string& raw = line_.raw;
+  bool in_quotes = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    auto byte = static_cast<unsigned char>(raw[i]);
+    if (byte == '"') in_quotes = !in_quotes;
+    if (in_quotes && byte < 32 && byte != '\r') {
+      Diagnostic diagnostic{Severity::kWarning,
+                            line_.number,
+                            static_cast<std::uint32_t>(i + 1),
+                            1,
+                            byte == '\t'
+                                ? "a tab between quotes is dropped from the text"
+                                : "a control character between quotes is dropped from the text",
+                            "control-in-text"};
+      out_.push_back(std::move(diagnostic));
+      return;
+    }
   }
 }
 

@@ -13,9 +13,10 @@ struct Warning {
   std::string_view summary;  // for --help
 };
 
-inline constexpr std::array<Warning, 14> kWarnings{{
+inline constexpr std::array<Warning, 15> kWarnings{{
     {"after-label", "a statement after a label's colon, which ZEF drops"},
     {"byte-order-mark", "a script saved with a UTF-8 byte-order mark"},
+    {"control-in-text", "a tab or other control character between quotes, which is dropped"},
     {"cr-line-ends", "line ends of CR alone, which make the rest of the file one line"},
     {"duplicate-equ", "an EQU of a name that already has another value: never found"},
     {"extra-operands", "more operands than the statement takes: ignored"},

@@ -45,6 +45,13 @@ struct Trap {
 };
 
 // One or more traps for every warning.
+const std::string kLongCrScriptText = [] {
+  std::string script = "PRINT \"A\"\r";
+  for (int i = 0; i < 60; ++i) script += "RETURN\r";
+  return script;
+}();
+const std::string_view kLongCrScript = kLongCrScriptText;
+
 const Trap kTraps[] = {
     {"parentheses", "WAIT 25\n", 1, "('25' is read as '5')"},
     {"quotes", "PLAY WELCOME.VOC\n", 1,
@@ -88,8 +95,11 @@ const Trap kTraps[] = {
     {"unreachable", "GOSUB S\nEOF\nS:\nRETURN\nT:\nPRINT \"X\"\n", 6,
      "nothing that runs uses the label 'T'"},
     {"byte-order-mark", "\xEF\xBB\xBFRETURN\n", 1, "UTF-8 byte-order mark"},
+    {"control-in-text", "PRINT \"A\tB\"\n", 1, "a tab between quotes is dropped from the text"},
     {"utf-16", std::string_view("R\0E\0T\0U\0R\0N\0\n\0", 14), 1, "UTF-16"},
     {"cr-line-ends", "PRINT \"A\"\rGOTO X\r", 1, "a CR without a line feed ends no line"},
+    // The usual case: the whole file is one line, too long for ZEF.
+    {"cr-line-ends", kLongCrScript, 1, "only the first statement counts"},
 };
 
 TEST(Warnings, EachTrapIsNamedWhereItIs) {
