@@ -3,8 +3,9 @@
 // Decoding looks serial: every code needs the state that the codes before it
 // left. But each half of the state moves by clamped adds (clamped_add.h), so
 // the effect of a part of the run on it is one ClampedAdd, found without
-// knowing the state the part starts from. The run is cut into one part per
-// thread, and three passes give every part its exact start state:
+// knowing the state the part starts from. The run is cut into parts (four
+// a thread, so that a thread the machine runs late leaves its share to the
+// others), and three passes over them give every part its exact start state:
 //
 // 1. each part's effect on the step index (its codes alone decide it);
 //    applied in order from the run's start state, they give every part's
@@ -18,6 +19,10 @@
 // gives, whatever the number of threads. The maps must be composed, not
 // waited for: the step index of codes that an encoder chose to track a sound
 // seldom reaches 0 or 48, so a part's map seldom becomes one constant.
+//
+// The first two passes cost about as much as decoding, so the threads do
+// about 2.4 times the work of one: two threads are slower than one, and the
+// threads pay only where the machine has processors to spare.
 #pragma once
 
 #include <cstddef>
