@@ -46,6 +46,18 @@ std::string disagreement(std::string_view script) {
     return "ZEF stops on line " + std::to_string(zef.line) + " with \"" + zef.message +
            "\", ZEFCHECK reports no error";
   }
+  // Read a few bytes at a time, as from a file, the script gives the same
+  // findings at the same places.
+  zef::ByteSource chunked(script, 1 + script.size() % 7);
+  zefcheck::CheckReport chunked_report = zefcheck::check_script(chunked);
+  bool same = chunked_report.diagnostics.size() == report.diagnostics.size();
+  for (std::size_t i = 0; same && i < report.diagnostics.size(); ++i) {
+    const zefcheck::Diagnostic& a = report.diagnostics[i];
+    const zefcheck::Diagnostic& b = chunked_report.diagnostics[i];
+    same = a.line == b.line && a.column == b.column && a.length == b.length && a.text == b.text &&
+           chunked_report.lines[a.line] == report.lines[a.line];
+  }
+  if (!same) return "ZEFCHECK finds otherwise when the script is read a few bytes at a time";
   if (zef.status == 0) return "";
   if (first_error->line != zef.line) {
     return "ZEF stops on line " + std::to_string(zef.line) + " with \"" + zef.message +
