@@ -105,6 +105,7 @@ class Checker {
   std::vector<Diagnostic> line_diagnostics_;  // of the line being checked
   std::vector<Diagnostic> pass_two_;
   std::unordered_set<std::string> failed_equs_;
+  std::unordered_map<std::string, std::string> variable_suggestions_;
   // Unknown variables, by the index of their diagnostic: an EQU after the use
   // is worth a word.
   std::vector<std::pair<std::size_t, std::string>> unknown_variables_;
@@ -277,10 +278,16 @@ std::string Checker::describe(const common::FatalError& error, const LineForm& f
         name.find_first_not_of("0123456789.+-") == std::string::npos) {
       return text + " (an assignment's operands are names: name the number with EQU first)";
     }
-    Suggestion suggestion(name);
-    state_.symbols.for_each_name(
-        [&](std::string_view candidate) { suggestion.consider(candidate); });
-    return text + did_you_mean(suggestion.best());
+    // The table only grows by EQUs, so one search a name is enough for
+    // the many uses a misspelt name may have.
+    auto cached = variable_suggestions_.find(name);
+    if (cached == variable_suggestions_.end()) {
+      Suggestion suggestion(name);
+      state_.symbols.for_each_name(
+          [&](std::string_view candidate) { suggestion.consider(candidate); });
+      cached = variable_suggestions_.emplace(name, suggestion.best()).first;
+    }
+    return text + did_you_mean(cached->second);
   }
   if (message == "Syntax Error") {
     if (form.first_word.empty()) {
@@ -337,6 +344,23 @@ void Checker::salvage(const LineForm& form, const std::string& message) {
       note_flow(form);
     } catch (const common::FatalError&) {
     }
+  }
+  if (form.kind == LineKind::kNoStatement && message == "Syntax Error") {
+    // A misspelt IF or ENDIF still opens or closes its block, so that the
+    // blocks around it pair as meant.
+    Suggestion suggestion(form.first_word);
+    suggestion.consider("IF");
+    suggestion.consider("ENDIF");
+    if (suggestion.best() == "IF")
+      state_.if_blocks.open_block(state_.records.output_offset(), state_.labels);
+    if (suggestion.best() == "ENDIF" && state_.if_blocks.depth() != 0) {
+      try {
+        state_.if_blocks.compile_endif(state_.records, state_.labels);
+      } catch (const common::FatalError&) {
+        state_.if_blocks.close_block();  // its end label is a label of the script
+      }
+    }
+    return;
   }
   if (form.kind != LineKind::kStatement) return;
   if (form.type == kIfType) {

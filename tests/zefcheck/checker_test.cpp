@@ -188,6 +188,11 @@ TEST(Errors, AnOpenIfAtTheIfThatOpenedIt) {
 TEST(Errors, QuietAboutWhatFollowsFromAnEarlierError) {
   // The IF in error still pairs with its ENDIF.
   expect_errors("IF GEARUP\nENDIF\n", {{Severity::kError, 1, 4, "Syntax error in IF command"}});
+  // So do a misspelt IF and ENDIF.
+  expect_errors(
+      "IFF GEARUP()\nENDIF\nIF GEARDOWN()\nENDIFF\n",
+      {{Severity::kError, 1, 1, "Syntax Error: 'IFF' is no keyword (did you mean 'IF'?)"},
+       {Severity::kError, 4, 1, "Syntax Error: 'ENDIFF' is no keyword (did you mean 'ENDIF'?)"}});
   // A name whose EQU failed is not unknown again.
   expect_errors("EQU SPEED FAST\nSETVAR(SPEED,1)\n",
                 {{Severity::kError, 1, 5, "Bad Equate 'SPEED'"}});
