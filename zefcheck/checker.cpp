@@ -230,11 +230,11 @@ void Checker::report_error(const common::FatalError& error, const LineForm& form
   if (ends_the_check(message)) report_.stopped = true;
   // A UTF-16 script fails on every line: the first failure says it all.
   if (utf16_ && had_error_) return;
-  if (message == "Unknown Variable" &&
-      failed_equs_.count(static_cast<const zef::CompileError&>(error).name())) {
+  const auto* located = dynamic_cast<const zef::CompileError*>(&error);
+  const std::string name = located != nullptr ? located->name() : "";
+  if (message == "Unknown Variable" && failed_equs_.count(name)) {
     return;  // its EQU failed, and was reported there
   }
-  const auto* located = dynamic_cast<const zef::CompileError*>(&error);
   std::string_view culprit = located != nullptr ? located->culprit() : std::string_view();
   Diagnostic diagnostic = mark(line_, culprit, Severity::kError, describe(error, form));
   if (located != nullptr && located->column() != 0) {
@@ -243,14 +243,13 @@ void Checker::report_error(const common::FatalError& error, const LineForm& form
   }
   had_error_ = true;
   if (message == "Unknown Variable") {
-    unknown_variables_.emplace_back(report_.diagnostics.size() + line_diagnostics_.size(),
-                                    located->name());
+    unknown_variables_.emplace_back(report_.diagnostics.size() + line_diagnostics_.size(), name);
   }
   line_diagnostics_.push_back(std::move(diagnostic));
   if (message == "Duplicate Label") {
-    if (std::uint32_t first = first_definition(located->name(), false); first != 0) {
-      line_diagnostics_.push_back(Diagnostic{
-          Severity::kNote, first, 0, 1, quoted(located->name()) + " is first defined here", {}});
+    if (std::uint32_t first = first_definition(name, false); first != 0) {
+      line_diagnostics_.push_back(
+          Diagnostic{Severity::kNote, first, 0, 1, quoted(name) + " is first defined here", {}});
     }
   }
 }
@@ -261,7 +260,7 @@ std::string Checker::describe(const common::FatalError& error, const LineForm& f
   std::string name = located != nullptr ? located->name() : "";
   if (message == "Unknown Variable") {
     if (name.empty()) {
-      std::string_view culprit = located->culprit();
+      std::string_view culprit = located != nullptr ? located->culprit() : std::string_view();
       bool blank = culprit.data() != nullptr &&
                    culprit.data() < line_.text.data() + line_.text.size() &&
                    culprit.data()[0] == ' ';
