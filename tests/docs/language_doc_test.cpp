@@ -27,6 +27,7 @@
 #include "tests/zefcheck/agreement.h"
 #include "zefcheck/checker.h"
 #include "zefcheck/diagnostic_writer.h"
+#include "zefcheck/flow.h"
 #include "zefcheck/warnings.h"
 #include "zeflist/lister.h"
 
@@ -253,6 +254,26 @@ TEST(LanguageDoc, EveryWarningHasAnExample) {
   for (const zefcheck::Warning& warning : zefcheck::kWarnings) {
     EXPECT_NE(shown.find("[-W" + std::string(warning.name) + "]"), std::string::npos)
         << "no ```zefcheck example shows -W" << warning.name;
+  }
+}
+
+// The manual's picture of the tour's flow is the graph ZEFCHECK draws of it
+// today: a box for every block, under the block's name.
+TEST(LanguageDoc, TourGraphIsCurrent) {
+  std::string svg = test_support::read_file(
+      std::filesystem::path(LANGUAGE_DOC).replace_filename("tour-flow.svg").string());
+  zef::ByteSource source(test_support::read_file(TOUR_SCRIPT));
+  zefcheck::FlowGraph graph = zefcheck::build_flow_graph(zefcheck::check_script(source));
+  ASSERT_GT(graph.nodes.size(), 5u);
+  std::size_t boxes = 0;
+  for (std::size_t at = 0; (at = svg.find("class=\"node\"", at)) != std::string::npos; ++at)
+    ++boxes;
+  EXPECT_EQ(boxes, graph.nodes.size())
+      << "regenerate it: ZEFCHECK --graph examples/tour.zef | dot -Tsvg -o docs/tour-flow.svg";
+  for (const zefcheck::FlowNode& node : graph.nodes) {
+    EXPECT_TRUE(svg.find(">" + node.name + "<") != std::string::npos ||
+                svg.find(">" + node.name + " &#160;(") != std::string::npos)
+        << node.name << " is not in docs/tour-flow.svg";
   }
 }
 
