@@ -234,6 +234,13 @@ void LineChecker::check_operand_list(std::string_view list, zef::OperandSignatur
     } else {
       ++given;
       check_operand(letter, operand, list.substr(position, end - position), index, keyword);
+      if (letter == 'C' && operand.starts_with('"')) {
+        // A quoted key is one character, which may be a comma or a
+        // parenthesis: the list goes on after its closing quote.
+        std::size_t after = position + (operand.size() > 2 && operand[2] == '"' ? 3 : 2);
+        stop = list.find_first_of(",)", std::min(after, list.size()));
+        end = stop == std::string_view::npos ? list.size() : stop;
+      }
       if (letter == 'S') {
         // The text may hold commas and parentheses: the list goes on after
         // its closing quote. S is always the last letter.

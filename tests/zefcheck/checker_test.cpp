@@ -121,6 +121,7 @@ const std::string_view kCleanScripts[] = {
     "PRINT \"\"\nPRINT\nPLAY \"TOWER1.VOC\"\nPRINTVAR(A,\"a,b(c)\")\nVIEW(1.5,\"\")\n",
     "WAIT(-3.75)\nSETPOSITION(1.25,-3.75,100)\nWAIT(2.5E2)\n",
     "IF XPNDR(1200)\nENDIF\nIF ADF(7)\nENDIF\nIF KEY(\"A\")\nENDIF\nIF KEY(28)\nENDIF\n",
+    "IF KEY(\",\")\nENDIF\nIF KEY(\")\")\nENDIF\nIF KEY(\"(\")\nENDIF\n",
     "IF GEARUP()\nENDIF\nIF NAV1(113.90)\nENDIF\nIF VARTEST(ALTMSL,1000,2000)\nENDIF\n",
     "A := B + C\nEQU SPEED 1\nEQU SPEED 1\nMOVEVAR(A,Z)\n",
     "START:\n  PRINT \"x\"\r\n\tGOTO START\n",
