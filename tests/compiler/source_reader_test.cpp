@@ -100,3 +100,34 @@ TEST(SourceReader, ReadsAlikeInChunksOfAnySize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every stored character knows the column it came from, however the script
+// arrives; the line as written is kept without its CR LF.
+TEST(SourceReader, KeepsTheColumnOfEveryStoredCharacter) {
+  const std::string script =
+      "  \tif x\"a\x01"
+      "b\"c\r\nRETURN";
+  const std::uint32_t expected[] = {4, 5, 6, 7, 8, 9, 11, 12, 13};
+  for (std::size_t chunk : {1, 2, 3, 5, 64}) {
+    zef::ByteSource source(script, chunk);
+    zef::SourceReader reader(source, nullptr, true);
+    zef::ScriptLine line;
+    EXPECT_TRUE(reader.read_script_line(line));
+    ASSERT_EQ(line.text, "IF X\"ab\"C") << "chunk " << chunk;
+    EXPECT_EQ(line.raw,
+              "  \tif x\"a\x01"
+              "b\"c")
+        << "chunk " << chunk;
+    for (std::size_t i = 0; i < line.text.size(); ++i) {
+      EXPECT_EQ(line.column_at(i), expected[i]) << "character " << i << ", chunk " << chunk;
+    }
+    EXPECT_EQ(line.column_of(std::string_view(line.text).substr(line.text.size())), 14u);
+    EXPECT_FALSE(reader.read_script_line(line));
+    EXPECT_EQ(line.number, 2u);
+    EXPECT_EQ(line.column_of(line.text), 1u);
+  }
+}
+
+}  // namespace
