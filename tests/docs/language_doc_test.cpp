@@ -262,7 +262,8 @@ TEST(LanguageDoc, EveryWarningHasAnExample) {
 TEST(LanguageDoc, TourGraphIsCurrent) {
   std::string svg = test_support::read_file(
       std::filesystem::path(LANGUAGE_DOC).replace_filename("tour-flow.svg").string());
-  zef::ByteSource source(test_support::read_file(TOUR_SCRIPT));
+  const std::string tour = test_support::read_file(TOUR_SCRIPT);
+  zef::ByteSource source(tour);
   zefcheck::FlowGraph graph = zefcheck::build_flow_graph(zefcheck::check_script(source));
   ASSERT_GT(graph.nodes.size(), 5u);
   std::size_t boxes = 0;
