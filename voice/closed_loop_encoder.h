@@ -51,6 +51,11 @@ class ClosedLoopEncoder {
   // written. The first code is the high nibble of the first byte.
   std::size_t encode(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
 
+  // The same codes as encode, from the search written one offer and one
+  // exchange at a time: the form that encode's SSE2 kernel is proven against
+  // (and the one that runs where SSE2 is missing).
+  std::size_t encode_plain(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
+
   // Writes the codes still held back, for a sound whose last sample is
   // `last_sample` (decoded from the terminator's code 0), and gives the
   // number of bytes written: at most kHistoryCodes / 2, or 0 before

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 
+#include "tests/voice/code_signals.h"
 #include "tests/voice/voc_fixtures.h"
 #include "voice/adpcm.h"
 #include "voice/depakt.h"
@@ -147,6 +148,69 @@ TEST(ClosedLoopEncoder, SameCodesForEverySplitOfTheSamples) {
   const auto whole = encode(samples.size());
   EXPECT_EQ(whole.size(), samples.size() / 2);  // 3000 codes, two a byte
   for (std::size_t piece : {1, 2, 7, 16, 17}) EXPECT_TRUE(encode(piece) == whole) << piece;
+}
+
+// The codes of `samples` (the last one the terminator's), the samples given
+// to the encoder `piece` at a time, by its fast kernel or its plain form.
+std::vector<std::uint8_t> encode_in_pieces(const std::vector<std::uint8_t>& samples,
+                                           std::size_t piece, bool plain) {
+  voice::ClosedLoopEncoder encoder;
+  std::vector<std::uint8_t> bytes(samples.size() / 2 + 64);
+  std::size_t written = 0;
+  for (std::size_t i = 0; i + 1 < samples.size(); i += piece) {
+    const std::size_t n = std::min(piece, samples.size() - 1 - i);
+    written += plain ? encoder.encode_plain(samples.data() + i, n, bytes.data() + written)
+                     : encoder.encode(samples.data() + i, n, bytes.data() + written);
+  }
+  written += encoder.finish(samples.back(), bytes.data() + written);
+  bytes.resize(written);
+  return bytes;
+}
+
+// The fast kernel chooses the same codes as the plain form of the search on
+// every kind of sound: random bytes (the step index at both limits, the
+// predictor clamped), speech-like sound with pauses (the index walks down to
+// 0), tones loud and quiet, full-scale steps, and silence (every offer of a
+// survivor equal to another's, so copies are left to lose each sample); in
+// one call, and in pieces that end on and beside the points where codes
+// become final.
+TEST(ClosedLoopEncoder, FastKernelChoosesThePlainFormsCodes) {
+  std::mt19937 random(13);
+  std::vector<std::uint8_t> noise(20001);
+  for (auto& s : noise) s = static_cast<std::uint8_t>(random());
+  std::vector<std::uint8_t> loud_tone(12000);
+  std::vector<std::uint8_t> quiet_tone(12000);
+  for (std::size_t n = 0; n < loud_tone.size(); ++n) {
+    const double phase = 2 * 3.14159265358979 * 440.0 * static_cast<double>(n) / 8000.0;
+    loud_tone[n] = static_cast<std::uint8_t>(std::lround(128 + 127 * std::sin(phase)));
+    quiet_tone[n] = static_cast<std::uint8_t>(std::lround(128 + 6 * std::sin(phase)));
+  }
+  std::vector<std::uint8_t> steps(6000);
+  for (std::size_t n = 0; n < steps.size(); ++n) steps[n] = (n / 300) % 2 ? 255 : 0;
+  const std::vector<std::uint8_t> silence(3000, 128);
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> samples;
+  } sounds[] = {{"noise", noise},
+                {"speech-like", voice_test::speech_like_samples(40001)},
+                {"loud tone", loud_tone},
+                {"quiet tone", quiet_tone},
+                {"full-scale steps", steps},
+                {"silence", silence}};
+  for (const auto& sound : sounds) {
+    SCOPED_TRACE(sound.name);
+    const auto plain = encode_in_pieces(sound.samples, sound.samples.size(), true);
+    ASSERT_EQ(plain.size(), sound.samples.size() / 2);
+    for (std::size_t piece :
+         {sound.samples.size(), std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{15},
+          std::size_t{16}, std::size_t{17}, std::size_t{4093}}) {
+      const auto fast = encode_in_pieces(sound.samples, piece, false);
+      ASSERT_EQ(fast.size(), plain.size()) << piece;
+      std::size_t first = 0;
+      while (first < fast.size() && fast[first] == plain[first]) ++first;
+      EXPECT_EQ(first, plain.size()) << "pieces of " << piece << ": first different byte " << first;
+    }
+  }
 }
 
 // Every entry, as the published ADPCM tables give them: a change of any one
