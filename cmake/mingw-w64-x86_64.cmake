@@ -20,7 +20,12 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
 # Wine in a prefix of the build tree's own (created when the project is
 # configured), quiet, so that test runs do not depend on the user's ~/.wine.
-find_program(SCENARIO_WINE wine REQUIRED)
-set(SCENARIO_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;WINEPREFIX=${SCENARIO_WINE_PREFIX};WINEDEBUG=-all;${SCENARIO_WINE}")
+# Without Wine the programs still build, the tests do not.
+find_program(SCENARIO_WINE wine)
+if(SCENARIO_WINE)
+  set(SCENARIO_WINE_PREFIX "${CMAKE_BINARY_DIR}/wine-prefix")
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      "${CMAKE_COMMAND};-E;env;WINEPREFIX=${SCENARIO_WINE_PREFIX};WINEDEBUG=-all;${SCENARIO_WINE}")
+else()
+  set(BUILD_TESTING OFF CACHE BOOL "No Wine to run the Windows tests")
+endif()
