@@ -1,6 +1,7 @@
 #include "compiler/assignment.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "compiler/compile_error.h"
@@ -9,15 +10,22 @@ namespace zef {
 
 namespace {
 
-// The operator code of each byte, 0 for a byte that is no operator.
-constexpr std::array<std::uint8_t, 256> make_operator_codes() {
-  std::array<std::uint8_t, 256> codes{};
+// What each byte of an expression is: an operator (its code, 1..7), a
+// character of an operand name (printable ASCII but the blank), or a byte
+// that is dropped without ending the name.
+constexpr std::uint8_t kDroppedByte = 0;
+constexpr std::uint8_t kNameByte = 8;
+
+constexpr std::array<std::uint8_t, 256> make_byte_kinds() {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t byte = 33; byte < 128; ++byte) kinds[byte] = kNameByte;
   for (std::size_t i = 0; i < kOperators.size(); ++i) {
-    codes[static_cast<unsigned char>(kOperators[i])] = static_cast<std::uint8_t>(i + 1);
+    kinds[static_cast<unsigned char>(kOperators[i])] = static_cast<std::uint8_t>(i + 1);
   }
-  return codes;
+  return kinds;
 }
-constexpr std::array<std::uint8_t, 256> kOperatorCodes = make_operator_codes();
+constexpr std::array<std::uint8_t, 256> kByteKinds = make_byte_kinds();
+static_assert(kOperators.size() < kNameByte);
 
 // The part of the line an operand was read from, blanks around it left out
 // (an empty operand: its place).
@@ -42,26 +50,47 @@ void compile_assignment(std::string_view target, std::string_view operand_text,
   record.emit_word(0);  // next field, filled in when the record is finished
   record.emit_word(find_operand(target, target, symbols));
 
-  // An operand name is every printable ASCII character up to the next
-  // operator; blanks and other bytes inside it are dropped. The name is never
-  // longer than the text it comes from.
+  // An operand name is every name byte up to the next operator; blanks and
+  // other bytes inside it are dropped. Mostly there are none between its
+  // first and last name byte, and the name is that part of the line; else
+  // it is gathered without them (never longer than the line).
   std::string_view rest = operand_text.substr(2);  // after ":="
-  std::string name(rest.size(), '\0');
+  std::string gathered;
   std::size_t i = 0;
   for (;;) {
     std::size_t start = i;
-    std::size_t length = 0;
-    std::uint8_t code = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;  // after the last name byte
+    bool dropped_inside = false;
+    std::uint8_t kind = kDroppedByte;
     for (; i < rest.size(); ++i) {
-      auto byte = static_cast<unsigned char>(rest[i]);
-      code = kOperatorCodes[byte];
-      if (code != 0) break;
-      if (byte > 32 && byte < 128) name[length++] = rest[i];
+      kind = kByteKinds[static_cast<unsigned char>(rest[i])];
+      if (kind == kNameByte) {
+        if (end == 0) {
+          first = i;
+        } else if (end != i) {
+          dropped_inside = true;
+        }
+        end = i + 1;
+      } else if (kind != kDroppedByte) {
+        break;
+      }
     }
-    record.emit_word(find_operand(std::string_view(name).substr(0, length),
-                                  trim_blanks(rest.substr(start, i - start)), symbols));
+    std::string_view name = rest.substr(first, end - first);
+    if (dropped_inside) {
+      gathered.clear();
+      for (char c : name) {
+        if (kByteKinds[static_cast<unsigned char>(c)] == kNameByte) gathered.push_back(c);
+      }
+      name = gathered;
+    }
+    std::optional<std::uint16_t> value = symbols.lookup(name);
+    if (!value) {
+      compile_error("Unknown Variable", trim_blanks(rest.substr(start, i - start)), name);
+    }
+    record.emit_word(*value);
     if (i == rest.size()) break;
-    record.emit_word(code);
+    record.emit_word(kind);  // the operator's code
     ++i;
   }
   record.emit_word(0);

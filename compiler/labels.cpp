@@ -24,26 +24,14 @@ std::string unknown_label_message(std::string_view name) {
 }
 }  // namespace
 
-LabelTable::LabelTable() {
+LabelTable::LabelTable() : names_(kMaxLabels) {
   labels_.reserve(kMaxLabels);
-  index_.reserve(kMaxLabels);
   fixups_.reserve(kMaxLabelReferences);
 }
 
-LabelTable::Label* LabelTable::find(std::string_view name) {
-  auto found = index_.find(name);
-  return found == index_.end() ? nullptr : &labels_[found->second];
-}
-
-const LabelTable::Label* LabelTable::find(std::string_view name) const {
-  auto found = index_.find(name);
-  return found == index_.end() ? nullptr : &labels_[found->second];
-}
-
-std::uint16_t LabelTable::add_label(std::string_view name) {
-  auto index = static_cast<std::uint16_t>(labels_.size());
-  auto entry = index_.emplace(std::string(name), index).first;
-  labels_.push_back(Label{&entry->first, 0, false});
+std::uint16_t LabelTable::add_label(std::string_view name, std::uint64_t hash) {
+  auto index = static_cast<std::uint16_t>(names_.add(name, hash));
+  labels_.push_back(Label{0, false});
   return index;
 }
 
@@ -55,20 +43,22 @@ std::string_view label_use_name(std::string_view text) {
 
 std::uint16_t LabelTable::find_or_add_label(std::string_view name) {
   name = label_use_name(name);
-  auto found = index_.find(name);
-  if (found != index_.end()) return found->second;
-  return add_label(name);
+  std::uint64_t hash = hash_name(name);
+  std::size_t found = names_.find(name, hash);
+  if (found != NameIndex::kAbsent) return static_cast<std::uint16_t>(found);
+  return add_label(name, hash);
 }
 
 // label:
 void LabelTable::define_label(std::string_view name, std::uint32_t output_offset) {
-  Label* label = find(name);
-  if (label == nullptr)
-    label = &labels_[add_label(name)];
-  else if (label->defined)
+  std::uint64_t hash = hash_name(name);
+  std::size_t found = names_.find(name, hash);
+  if (found == NameIndex::kAbsent)
+    found = add_label(name, hash);
+  else if (labels_[found].defined)
     compile_error("Duplicate Label", name, name);
-  label->offset = output_offset;
-  label->defined = true;
+  labels_[found].offset = output_offset;
+  labels_[found].defined = true;
 }
 
 void LabelTable::add_label_reference(std::uint32_t position, std::string_view name,
@@ -88,7 +78,8 @@ void LabelTable::resolve_label_references(ScenarioFile& file) const {
   for (const Fixup& fixup : fixups_) {
     const Label& label = labels_[fixup.label];
     if (!label.defined) {
-      throw CompileError(unknown_label_message(*label.name), {}, *label.name, fixup.source.column,
+      std::string_view name = names_.name(fixup.label);
+      throw CompileError(unknown_label_message(name), {}, std::string(name), fixup.source.column,
                          fixup.source.line);
     }
     file.write_word_at(fixup.place, static_cast<std::uint16_t>(label.offset));
@@ -99,23 +90,23 @@ std::vector<LabelTable::Unresolved> LabelTable::unresolved_references() const {
   std::vector<Unresolved> unresolved;
   for (const Fixup& fixup : fixups_) {
     const Label& label = labels_[fixup.label];
-    if (!label.defined) unresolved.push_back(Unresolved{*label.name, fixup.source});
+    if (!label.defined) unresolved.push_back(Unresolved{names_.name(fixup.label), fixup.source});
   }
   return unresolved;
 }
 
 LabelTable::Place LabelTable::first_reference_of(std::string_view name) const {
-  auto found = index_.find(name);
-  if (found == index_.end()) return {};
+  std::size_t found = find(name);
+  if (found == NameIndex::kAbsent) return {};
   for (const Fixup& fixup : fixups_) {
-    if (fixup.label == found->second) return fixup.source;
+    if (fixup.label == found) return fixup.source;
   }
   return {};
 }
 
 bool LabelTable::is_defined(std::string_view name) const {
-  const Label* label = find(name);
-  return label != nullptr && label->defined;
+  std::size_t found = find(name);
+  return found != NameIndex::kAbsent && labels_[found].defined;
 }
 
 }  // namespace zef

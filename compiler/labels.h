@@ -5,13 +5,13 @@
 // placeholder in pass one and remembered in the FixupList; pass two, on the
 // complete file, writes each label's offset into the remembered places.
 //
-// The LabelTable keeps labels in order of first mention; a NameIndex beside it
-// finds a name without searching the table, with the same result as a search
-// from index 0 (names in the table are unique).
+// The LabelTable keeps labels in order of first mention, their names in a
+// NameIndex (label k is the index's entry k), which finds a name without
+// searching the table, with the same result as a search from index 0 (names
+// in the table are unique).
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +39,7 @@ class LabelTable {
   };
 
   // Room for every entry the limits allow, so the tables never grow by
-  // copying (untouched room costs no memory).
+  // copying (untouched room costs no memory, and none of it is cleared).
   LabelTable();
 
   // Returns the index of the label named by `name` up to its first blank,
@@ -73,15 +73,14 @@ class LabelTable {
   // Every label's name, in order of first mention.
   template <typename Visit>
   void for_each_name(Visit visit) const {
-    for (const Label& label : labels_) visit(std::string_view(*label.name));
+    for (std::size_t i = 0; i < labels_.size(); ++i) visit(names_.name(i));
   }
 
   std::size_t label_count() const { return labels_.size(); }
   std::size_t reference_count() const { return fixups_.size(); }
 
  private:
-  struct Label {
-    const std::string* name;  // the key of its entry in the index, which never moves
+  struct Label {  // named names_.name(its index)
     std::uint32_t offset = 0;
     bool defined = false;  // a flag, not a sentinel offset: 65535 is a valid offset
   };
@@ -91,12 +90,13 @@ class LabelTable {
     Place source;
   };
 
-  std::uint16_t add_label(std::string_view name);
-  const Label* find(std::string_view name) const;
-  Label* find(std::string_view name);
+  // Adds the new label `name`, whose hash_name is `hash`, as undefined.
+  std::uint16_t add_label(std::string_view name, std::uint64_t hash);
+  // The index of the label `name`, or NameIndex::kAbsent.
+  std::size_t find(std::string_view name) const { return names_.find(name); }
 
   std::vector<Label> labels_;
-  NameIndex<std::uint16_t> index_;
+  NameIndex names_;
   std::vector<Fixup> fixups_;
   const ScriptLine* current_line_ = nullptr;
 };

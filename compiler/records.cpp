@@ -4,14 +4,8 @@
 
 namespace zef {
 
-void OutputRecords::emit_byte(std::uint8_t value) {
-  if (length_ == kRecordCapacity) common::fatal_error("Record too long");
-  buffer_[length_++] = value;
-}
-
-void OutputRecords::emit_word(std::uint16_t value) {
-  emit_byte(static_cast<std::uint8_t>(value & 0xFF));
-  emit_byte(static_cast<std::uint8_t>(value >> 8));
+void OutputRecords::record_too_long() {
+  common::fatal_error("Record too long");
 }
 
 std::string_view quoted_text(std::string_view operand_text) {

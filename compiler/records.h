@@ -70,8 +70,17 @@ class OutputRecords {
   // Starts a new, empty record (the start of every line).
   void start_record() { length_ = 0; }
 
-  void emit_word(std::uint16_t value);
-  void emit_byte(std::uint8_t value);
+  // Both end the run with "Record too long" when the RecordBuffer is full.
+  void emit_word(std::uint16_t value) {
+    if (kRecordCapacity - length_ < 2) record_too_long();
+    buffer_[length_] = static_cast<std::uint8_t>(value & 0xFF);
+    buffer_[length_ + 1] = static_cast<std::uint8_t>(value >> 8);
+    length_ += 2;
+  }
+  void emit_byte(std::uint8_t value) {
+    if (length_ == kRecordCapacity) record_too_long();
+    buffer_[length_++] = value;
+  }
   // The text of PLAY and PRINT: from the character after the opening quote up
   // to the closing quote (never the text's last character), then a zero byte.
   void emit_quoted_text(std::string_view operand_text);
@@ -86,6 +95,8 @@ class OutputRecords {
   const std::uint8_t* record_bytes() const { return buffer_.data(); }
 
  private:
+  [[noreturn]] static void record_too_long();
+
   std::array<std::uint8_t, kRecordCapacity> buffer_{};
   std::size_t length_ = 0;
   std::uint32_t output_offset_ = 0;

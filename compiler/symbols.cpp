@@ -1,5 +1,7 @@
 #include "compiler/symbols.h"
 
+#include <array>
+
 #include "common/fatal_error.h"
 #include "compiler/builtin_symbols.h"
 #include "compiler/compile_error.h"
@@ -7,15 +9,54 @@
 
 namespace zef {
 
-SymbolTable::SymbolTable() {
-  first_value_.reserve(kMaxSymbols);
-  for (const BuiltinSymbol& symbol : kBuiltinSymbols) add_symbol(symbol.name, symbol.value);
+namespace {
+
+// The index of the built-in entries, made by the compiler: 512 slots for 235
+// names, so a lookup probes once or twice.
+struct BuiltinIndex {
+  std::array<NameSlot, 512> slots{};
+};
+
+constexpr BuiltinIndex make_builtin_index() {
+  BuiltinIndex index;
+  constexpr std::size_t mask = index.slots.size() - 1;
+  static_assert(2 * kBuiltinSymbols.size() <= index.slots.size());
+  for (std::size_t entry = 0; entry < kBuiltinSymbols.size(); ++entry) {
+    std::uint64_t hash = hash_name(kBuiltinSymbols[entry].name);
+    std::size_t at = hash & mask;
+    while (index.slots[at] != 0) at = (at + 1) & mask;
+    index.slots[at] = make_name_slot(hash, entry);
+  }
+  return index;
+}
+
+constexpr BuiltinIndex kBuiltinIndex = make_builtin_index();
+
+// The built-in entry named `name` (whose hash_name is `hash`), if any. The
+// built-in names are unique, so it is the first one.
+const BuiltinSymbol* find_builtin(std::string_view name, std::uint64_t hash) {
+  constexpr std::size_t mask = kBuiltinIndex.slots.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    NameSlot slot = kBuiltinIndex.slots[at];
+    if (slot == 0) return nullptr;
+    const BuiltinSymbol& symbol = kBuiltinSymbols[slot_entry(slot)];
+    if (slot_tag(slot) == name_tag(hash) && symbol.name == name) return &symbol;
+  }
+}
+
+}  // namespace
+
+// Room for the letter variables and every EQU the limit allows.
+SymbolTable::SymbolTable() : added_(kMaxSymbols - kBuiltinSymbols.size()) {
+  added_values_.reserve(kMaxSymbols - kBuiltinSymbols.size());
 }
 
 std::optional<std::uint16_t> SymbolTable::lookup(std::string_view name) const {
-  auto found = first_value_.find(name);
-  if (found == first_value_.end()) return std::nullopt;
-  return found->second;
+  std::uint64_t hash = hash_name(name);
+  if (const BuiltinSymbol* builtin = find_builtin(name, hash)) return builtin->value;
+  std::size_t entry = added_.find(name, hash);
+  if (entry == NameIndex::kAbsent) return std::nullopt;
+  return added_values_[entry];
 }
 
 std::uint16_t SymbolTable::find_symbol(std::string_view name) const {
@@ -25,8 +66,12 @@ std::uint16_t SymbolTable::find_symbol(std::string_view name) const {
 }
 
 void SymbolTable::add_symbol(std::string_view name, std::uint16_t value) {
-  // emplace keeps an existing entry: the first entry of a name stays in force.
-  first_value_.emplace(std::string(name), value);
+  // A name already in the table keeps its first entry, which stays in force;
+  // the new entry is only counted.
+  if (!lookup(name)) {
+    added_.add(name);
+    added_values_.push_back(value);
+  }
   ++count_;
 }
 

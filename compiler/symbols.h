@@ -3,9 +3,10 @@
 // It holds, in order of addition, the simulator's built-in variables, the
 // letter variables A..Z, and the names that EQU statements add. A name is
 // found by its first entry: a later entry of the same name (an EQU that
-// repeats a name) is stored but never found. An index beside the table maps
-// each name to its first entry, giving the same result as a search from
-// index 0.
+// repeats a name) is stored but never found. Indexes map each name to its
+// first entry, giving the same result as a search from index 0: one for the
+// built-in entries, made when the program is compiled, and a NameIndex for
+// the names added while it runs.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/builtin_symbols.h"
 #include "compiler/name_index.h"
 
 namespace zef {
@@ -44,17 +46,19 @@ std::string_view equ_name(std::string_view operand_text);
 
 class SymbolTable {
  public:
-  // A table holding the built-in entries.
+  // A table holding the built-in entries (nothing to build: their index is
+  // part of the program).
   SymbolTable();
 
   // The value of the first entry named `name`, if there is one.
   std::optional<std::uint16_t> lookup(std::string_view name) const;
   // The value of the first entry named `name`; "Unknown Variable" if none.
   std::uint16_t find_symbol(std::string_view name) const;
-  // Every name in the table once, in no particular order.
+  // Every name in the table once, in order of addition.
   template <typename Visit>
   void for_each_name(Visit visit) const {
-    for (const auto& entry : first_value_) visit(std::string_view(entry.first));
+    for (const BuiltinSymbol& symbol : kBuiltinSymbols) visit(symbol.name);
+    for (std::size_t i = 0; i < added_.size(); ++i) visit(added_.name(i));
   }
   // Appends an entry, even when the name is already in the table.
   void add_symbol(std::string_view name, std::uint16_t value);
@@ -66,8 +70,11 @@ class SymbolTable {
   std::size_t symbol_count() const { return count_; }
 
  private:
-  std::size_t count_ = 0;
-  NameIndex<std::uint16_t> first_value_;
+  std::size_t count_ = kBuiltinSymbols.size();
+  // The letter variables and the EQU names that are not in the table yet,
+  // in order of addition, with their values.
+  NameIndex added_;
+  std::vector<std::uint16_t> added_values_;
 };
 
 }  // namespace zef

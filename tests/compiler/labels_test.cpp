@@ -1,6 +1,10 @@
 // Labels, label words and the fix-up pass.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "compiler/name_index.h"
 #include "tests/compiler/compile_helpers.h"
 
 namespace {
@@ -29,6 +33,38 @@ const ScriptCase kLabelCases[] = {
      "02 00 10 00 02 00 08 00 02 00 0C 00 09 00 10 00", "Unknown label : B ..Aborting!!!"},
 };
 SCRIPT_CASES(Labels, kLabelCases);
+
+// The index the label and symbol tables find names by: names that differ in
+// one byte anywhere, of every length up to two words and a half, far more of
+// them than it was sized for, each found as the entry it was added as.
+TEST(NameIndex, FindsEveryNameAfterGrowing) {
+  zef::NameIndex index(4);
+  std::vector<std::string> names;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char c : {'1', '2', 'Z'}) {
+        std::string name(length, 'A');
+        name[at] = c;
+        names.push_back(name);
+      }
+    }
+    names.push_back(std::string(length, 'A'));
+    names.push_back(std::string(length, 'A'));  // found, not added again
+  }
+  std::vector<std::size_t> entries;  // of each name, as added
+  for (const std::string& name : names) {
+    std::size_t entry = index.find(name);
+    entries.push_back(entry == zef::NameIndex::kAbsent ? index.add(name) : entry);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(index.find(names[i]), entries[i]) << names[i];
+    EXPECT_EQ(index.name(entries[i]), names[i]);
+  }
+  EXPECT_EQ(index.size(), names.size() - 21);
+  for (const char* absent : {"B", "AAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAB", "a"}) {
+    EXPECT_EQ(index.find(absent), zef::NameIndex::kAbsent) << absent;
+  }
+}
 
 TEST(Labels, SummaryCountsLabelsOnce) {
   auto result = compile("GOTO A\nGOTO A\nA:\nB:\n");

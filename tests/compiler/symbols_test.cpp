@@ -35,6 +35,16 @@ TEST(Symbols, BuiltinEntriesAreFoundByTheirFirstEntry) {
   }
 }
 
+// Every built-in entry through the index made when the program is compiled.
+TEST(Symbols, EveryBuiltinEntryIsFound) {
+  const zef::SymbolTable table;
+  for (const zef::BuiltinSymbol& symbol : zef::kBuiltinSymbols) {
+    EXPECT_EQ(table.lookup(symbol.name), symbol.value) << symbol.name;
+    // One letter more or less is no built-in name.
+    EXPECT_EQ(table.lookup(std::string(symbol.name) + "X"), std::nullopt) << symbol.name;
+  }
+}
+
 TEST(Symbols, BuiltinNamesAreUniqueAndUpperCase) {
   for (std::size_t i = 0; i < zef::kBuiltinSymbols.size(); ++i) {
     const auto& name = zef::kBuiltinSymbols[i].name;
