@@ -51,33 +51,23 @@ void compile_assignment(std::string_view target, std::string_view operand_text,
   record.emit_word(find_operand(target, target, symbols));
 
   // An operand name is every name byte up to the next operator; blanks and
-  // other bytes inside it are dropped. Mostly there are none between its
-  // first and last name byte, and the name is that part of the line; else
-  // it is gathered without them (never longer than the line).
+  // other bytes inside it are dropped. Mostly there are none, and the name
+  // is that part of the line; else it is gathered without them.
   std::string_view rest = operand_text.substr(2);  // after ":="
   std::string gathered;
   std::size_t i = 0;
   for (;;) {
     std::size_t start = i;
-    std::size_t first = 0;
-    std::size_t end = 0;  // after the last name byte
-    bool dropped_inside = false;
+    bool only_name_bytes = true;
     std::uint8_t kind = kDroppedByte;
     for (; i < rest.size(); ++i) {
       kind = kByteKinds[static_cast<unsigned char>(rest[i])];
-      if (kind == kNameByte) {
-        if (end == 0) {
-          first = i;
-        } else if (end != i) {
-          dropped_inside = true;
-        }
-        end = i + 1;
-      } else if (kind != kDroppedByte) {
-        break;
-      }
+      if (kind == kNameByte) continue;
+      if (kind != kDroppedByte) break;  // an operator
+      only_name_bytes = false;
     }
-    std::string_view name = rest.substr(first, end - first);
-    if (dropped_inside) {
+    std::string_view name = rest.substr(start, i - start);
+    if (!only_name_bytes) {
       gathered.clear();
       for (char c : name) {
         if (kByteKinds[static_cast<unsigned char>(c)] == kNameByte) gathered.push_back(c);

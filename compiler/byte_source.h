@@ -61,7 +61,7 @@ class ByteSource {
   bool file_ended_ = false;  // a read gave less than asked: end of file or an error
   const char* next_ = nullptr;
   const char* end_ = nullptr;
-  std::array<char, 64 * 1024> buffer_{};
+  std::array<char, 64 * 1024> buffer_;  // filled by reads, never cleared
 };
 
 }  // namespace zef

@@ -44,7 +44,10 @@ class DiskScenarioFile final : public ScenarioFile {
  public:
   // Prepares writing the scenario file at `path`; false if it cannot be
   // written.
-  bool open(const std::string& path) { return file_.open(path); }
+  bool open(const std::string& path) {
+    contents_.reserve(64 * 1024);  // the longest file, so pass one never moves it
+    return file_.open(path);
+  }
 
   void append(const std::uint8_t* bytes, std::size_t count) override;
   void close() override;
