@@ -1,5 +1,7 @@
 #include "compiler/scenario_file.h"
 
+#include <cstring>
+
 #include "common/fatal_error.h"
 
 namespace zef {
@@ -9,7 +11,9 @@ constexpr const char* kWriteFailed = "Cannot write output file!";
 }
 
 void DiskScenarioFile::append(const std::uint8_t* bytes, std::size_t count) {
-  contents_.insert(contents_.end(), bytes, bytes + count);
+  if (count > contents_.size() - size_) common::fatal_error("Scenario file too long");
+  std::memcpy(contents_.data() + size_, bytes, count);
+  size_ += count;
 }
 
 // The close after pass one keeps the bytes in memory for pass two; the
@@ -17,13 +21,13 @@ void DiskScenarioFile::append(const std::uint8_t* bytes, std::size_t count) {
 void DiskScenarioFile::close() {
   if (!updating_) return;
   updating_ = false;
-  if (!file_.write(contents_.data(), contents_.size()) || !file_.finish()) {
+  if (!file_.write(contents_.data(), size_) || !file_.finish()) {
     common::fatal_error(kWriteFailed);
   }
 }
 
 void DiskScenarioFile::write_word_at(std::uint32_t place, std::uint16_t value) {
-  if (!updating_ || place + 2 > contents_.size()) common::fatal_error(kWriteFailed);
+  if (!updating_ || place + 2 > size_) common::fatal_error(kWriteFailed);
   contents_[place] = static_cast<std::uint8_t>(value & 0xFF);
   contents_[place + 1] = static_cast<std::uint8_t>(value >> 8);
 }

@@ -12,6 +12,7 @@
 // fuzzers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,10 +45,7 @@ class DiskScenarioFile final : public ScenarioFile {
  public:
   // Prepares writing the scenario file at `path`; false if it cannot be
   // written.
-  bool open(const std::string& path) {
-    contents_.reserve(64 * 1024);  // the longest file, so pass one never moves it
-    return file_.open(path);
-  }
+  bool open(const std::string& path) { return file_.open(path); }
 
   void append(const std::uint8_t* bytes, std::size_t count) override;
   void close() override;
@@ -59,7 +57,10 @@ class DiskScenarioFile final : public ScenarioFile {
  private:
   common::ReplacedFile file_;
   bool updating_ = false;
-  std::vector<std::uint8_t> contents_;
+  // Room for the longest file (its offsets are 16-bit words), so a record
+  // is one copy into it; only the part appended to is ever written.
+  std::array<std::uint8_t, 65535> contents_;
+  std::size_t size_ = 0;
 };
 
 class MemoryScenarioFile final : public ScenarioFile {
