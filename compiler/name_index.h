@@ -83,6 +83,27 @@ constexpr std::uint64_t hash_name(std::string_view name) {
   return hash;
 }
 
+// Whether two names are equal, compared in the words hash_name reads, which
+// together cover every byte: for names this short a few loads beat a call.
+constexpr bool same_name(std::string_view a, std::string_view b) {
+  using namespace name_hash_detail;
+  const std::size_t size = a.size();
+  if (b.size() != size) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  if (size >= 8) {
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      if (load_word<8>(x + i) != load_word<8>(y + i)) return false;
+    }
+    return load_word<8>(x + size - 8) == load_word<8>(y + size - 8);
+  }
+  if (size >= 4) {
+    return load_word<4>(x) == load_word<4>(y) &&
+           load_word<4>(x + size - 4) == load_word<4>(y + size - 4);
+  }
+  return size == 0 || (x[0] == y[0] && x[size / 2] == y[size / 2] && x[size - 1] == y[size - 1]);
+}
+
 // One slot of a hash table of names: 0 when empty, else the entry's number
 // plus one in the low 16 bits and the top 16 bits of its name's hash above.
 // Entries are numbered below 65535.
@@ -124,7 +145,7 @@ class NameIndex {
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       NameSlot slot = slots_[at];
       if (slot == 0) return kAbsent;
-      if (slot_tag(slot) == name_tag(hash) && this->name(slot_entry(slot)) == name) {
+      if (slot_tag(slot) == name_tag(hash) && same_name(this->name(slot_entry(slot)), name)) {
         return slot_entry(slot);
       }
     }

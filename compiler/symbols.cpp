@@ -40,7 +40,7 @@ const BuiltinSymbol* find_builtin(std::string_view name, std::uint64_t hash) {
     NameSlot slot = kBuiltinIndex.slots[at];
     if (slot == 0) return nullptr;
     const BuiltinSymbol& symbol = kBuiltinSymbols[slot_entry(slot)];
-    if (slot_tag(slot) == name_tag(hash) && symbol.name == name) return &symbol;
+    if (slot_tag(slot) == name_tag(hash) && same_name(symbol.name, name)) return &symbol;
   }
 }
 
