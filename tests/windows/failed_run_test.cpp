@@ -1,0 +1,90 @@
+// Windows: every failure of ZEF, DEPAKT and ENPAKT that Windows can produce
+// (a refused or truncated input, an error found in pass two, names given the
+// wrong way round) leaves the output's folder as it was, an older output
+// byte for byte, and no temporary file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using test_support::read_file;
+using test_support::run_program;
+using test_support::TempDir;
+using test_support::write_file;
+
+const std::string kHeader = "Creative Voice File" + std::string(7, 'H');
+
+struct Tool {
+  std::string name;
+  std::string binary;
+  std::string input;                                                // a small valid input
+  std::vector<std::pair<std::string, std::string>> failing_inputs;  // what, input
+};
+
+const Tool kTools[] = {
+    {"ZEF",
+     ZEF_BINARY,
+     "L:\nPRINT \"HI\"\nGOTO L\n",
+     {{"syntax error", "PRINT \"HI\"\nBOGUS\n"},
+      {"undefined label, found in pass two", "GOTO NOWHERE\n"},
+      {"IF without ENDIF", "IF ALTITUDE(1,2)\n"}}},
+    {"DEPAKT",
+     DEPAKT_BINARY,
+     kHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s,
+     {{"refused input", kHeader + "\x01\x06\x00\x00\xA6\x00\x80\xF7\x73\x08\x00"s},
+      {"truncated input", kHeader + "\x01\x06\x00\x00\xA6\x01\x80"s}}},
+    {"ENPAKT",
+     ENPAKT_BINARY,
+     kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
+     {{"refused input", kHeader + "\x01\x08\x00\x00\xA6\x01\x80\x80\x82\x87\x8C\x8A\x00"s},
+      {"truncated input", kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s}}},
+};
+
+// Every entry of the folder with its bytes.
+std::map<std::string, std::string> contents(const std::string& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    entries[entry.path().filename().string()] = read_file(entry.path().string());
+  }
+  return entries;
+}
+
+TEST(WindowsFailedRuns, LeaveTheFolderAsItWas) {
+  for (const Tool& tool : kTools) {
+    for (const auto& [what, input] : tool.failing_inputs) {
+      for (const bool old_output : {true, false}) {
+        TempDir dir;
+        write_file(dir.file("in"), input);
+        if (old_output) write_file(dir.file("out"), "an older output\n");
+        const auto before = contents(dir.path());
+        const auto run = run_program(tool.binary, {"in", "out"}, dir.path());
+        const std::string where = tool.name + ", " + what + (old_output ? ", older output" : "");
+        EXPECT_EQ(run.exit_status, 1) << where << "\n" << run.output;
+        EXPECT_EQ(contents(dir.path()), before) << where;
+      }
+    }
+  }
+}
+
+// The names the wrong way round: the run fails and the source keeps its bytes.
+TEST(WindowsFailedRuns, SwappedNamesLeaveTheSource) {
+  for (const Tool& tool : kTools) {
+    TempDir dir;
+    write_file(dir.file("source"), tool.input);
+    ASSERT_EQ(run_program(tool.binary, {"source", "made"}, dir.path()).exit_status, 0);
+    const auto before = contents(dir.path());
+    const auto run = run_program(tool.binary, {"made", "source"}, dir.path());
+    EXPECT_EQ(run.exit_status, 1) << tool.name << "\n" << run.output;
+    EXPECT_EQ(contents(dir.path()), before) << tool.name;
+  }
+}
+
+}  // namespace
