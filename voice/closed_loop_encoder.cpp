@@ -7,6 +7,14 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(_WIN32)
+// The AVX2 kernel is built with the compiler's per-function target and run
+// when the processor has AVX2. Not on Windows, where the compilers do not
+// keep 32-byte spills of the registers aligned on the stack.
+#define VOICE_AVX2_KERNEL 1
+#include <immintrin.h>
+#endif
+
 namespace voice {
 
 namespace {
@@ -252,10 +260,9 @@ inline __m128i select(__m128i mask, __m128i value, __m128i otherwise) {
 // lanes, costs and keys in 32-bit ones. No key is equal to another, so a
 // key's place in the order is the number of keys below it: the offers with
 // places 0..3 become the survivors in that order, each moved into its lane
-// by a mask. The step table is looked up for every offer while the costs
-// are formed. Only the codes' history is kept outside the registers.
-std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t count,
-                                      std::uint8_t* bytes) {
+// by a mask. Only the codes' history is kept outside the registers.
+std::size_t ClosedLoopEncoder::encode_sse2(const std::uint8_t* samples, std::size_t count,
+                                           std::uint8_t* bytes) {
   constexpr int kFinalShift = 4 * (kHistoryCodes - kFinalCodes);
   constexpr std::uint64_t kYounger = (std::uint64_t{1} << kFinalShift) - 1;
   std::uint64_t history[kSurvivors];
@@ -277,9 +284,13 @@ std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t c
   const __m128i candidate = _mm_set_epi16(1, 0, 1, 0, 1, 0, 1, 0);
   const __m128i offer_numbers =
       _mm_set_epi16(7 << 12, 6 << 12, 5 << 12, 4 << 12, 3 << 12, 2 << 12, 1 << 12, 0);
-  const __m128i offer_low = _mm_set_epi32(3, 2, 1, 0);
-  const __m128i offer_high = _mm_set_epi32(7, 6, 5, 4);
-  const __m128i sign_bias = _mm_set1_epi32(static_cast<int>(0x80000000u));
+  // The offer numbers, with the sign bit that biases the keys for a signed
+  // compare: the three low bits of cost << 3 are 0, so one exclusive or
+  // puts both in.
+  const __m128i offer_low =
+      _mm_set_epi32(3 - 0x7FFFFFFF - 1, 2 - 0x7FFFFFFF - 1, 1 - 0x7FFFFFFF - 1, 0 - 0x7FFFFFFF - 1);
+  const __m128i offer_high =
+      _mm_set_epi32(7 - 0x7FFFFFFF - 1, 6 - 0x7FFFFFFF - 1, 5 - 0x7FFFFFFF - 1, 4 - 0x7FFFFFFF - 1);
   const __m128i dead = _mm_set1_epi32(kDeadCost);
   const __m128i state_bits = _mm_set1_epi32(0x00FFFFFF);
   const __m128i after_first = _mm_set_epi32(-1, -1, -1, 0);
@@ -323,17 +334,15 @@ std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t c
     next = _mm_min_epi16(_mm_max_epi16(next, _mm_set1_epi16(-2048)), _mm_set1_epi16(2047));
     const __m128i error = _mm_sub_epi16(_mm_srai_epi16(next, 4), wanted_level);
 
-    // Costs and keys, as encode_plain forms them; biased for a signed compare.
+    // Costs and keys, as encode_plain forms them, biased for a signed compare.
     const __m128i error_low = _mm_unpacklo_epi16(error, zero);
     const __m128i error_high = _mm_unpackhi_epi16(error, zero);
     const __m128i cost_low = _mm_add_epi32(_mm_unpacklo_epi32(live.cost, live.cost),
                                            _mm_madd_epi16(error_low, error_low));
     const __m128i cost_high = _mm_add_epi32(_mm_unpackhi_epi32(live.cost, live.cost),
                                             _mm_madd_epi16(error_high, error_high));
-    const __m128i key_low =
-        _mm_xor_si128(_mm_or_si128(_mm_slli_epi32(cost_low, 3), offer_low), sign_bias);
-    const __m128i key_high =
-        _mm_xor_si128(_mm_or_si128(_mm_slli_epi32(cost_high, 3), offer_high), sign_bias);
+    const __m128i key_low = _mm_xor_si128(_mm_slli_epi32(cost_low, 3), offer_low);
+    const __m128i key_high = _mm_xor_si128(_mm_slli_epi32(cost_high, 3), offer_high);
     __m128i rank_low = zero;
     __m128i rank_high = zero;
     count_lower(key_low, key_low, key_high, rank_low, rank_high);
@@ -399,14 +408,270 @@ std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t c
   return written;
 }
 
-#else
+#endif
 
-std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t count,
-                                      std::uint8_t* bytes) {
-  return encode_plain(samples, count, bytes);
+#if defined(VOICE_AVX2_KERNEL)
+
+namespace {
+
+// The step index's step and factor as the AVX2 kernel gathers them.
+constexpr auto make_step_words() {
+  std::array<std::int32_t, kStepCount> words{};
+  for (int index = 0; index < kStepCount; ++index) {
+    words[index] = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(kSteps.quarter_steps_per_unit[index]) << 16 |
+        static_cast<std::uint32_t>(kStepTable[index]));
+  }
+  return words;
+}
+
+constexpr auto kStepWords = make_step_words();
+
+// `lanes` where `place` is the survivor of the lane in `survivor_places`.
+__attribute__((target("avx2"))) inline __m256i from_lane(__m256i survivor_places, __m256i place,
+                                                         __m256i lanes) {
+  return _mm256_and_si256(_mm256_cmpeq_epi32(place, survivor_places), lanes);
+}
+
+}  // namespace
+
+// The same search as encode_plain in the eight 32-bit lanes of an AVX2
+// register, one offer a lane (offer n = 2 * survivor + candidate); each
+// survivor's state sits in both of its offers' lanes. A key's place is the
+// number of keys below it, counted against the keys of its own half turned
+// by one, two and three lanes and against the other half turned alike. The
+// same turns of the places give every lane the offer whose place is the
+// lane's survivor, and one permutation moves each quantity there. The next
+// step sizes are gathered for every offer while the costs are formed.
+__attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
+    const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes) {
+  constexpr int kFinalShift = 4 * (kHistoryCodes - kFinalCodes);
+  constexpr std::uint64_t kYounger = (std::uint64_t{1} << kFinalShift) - 1;
+  alignas(32) std::int32_t lane_predictor[8];
+  alignas(32) std::int32_t lane_index[8];
+  alignas(32) std::int32_t lane_step[8];
+  alignas(32) std::int32_t lane_cost[8];
+  std::uint64_t history[kSurvivors];
+  for (int n = 0; n < 8; ++n) {
+    const int s = n / kCandidates;
+    lane_predictor[n] = predictor_of(live_.state[s]);
+    lane_index[n] = static_cast<int>(row_of(live_.state[s]) / 16);
+    lane_step[n] = kStepWords[lane_index[n]];
+    lane_cost[n] = live_.cost[s];
+  }
+  for (int s = 0; s < kSurvivors; ++s) history[s] = live_.history[s];
+  __m256i predictor = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane_predictor));
+  __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane_index));
+  __m256i step_word = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane_step));
+  __m256i cost = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane_cost));
+  int codes_held = codes_held_;
+
+  const __m256i candidate = _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1);
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i survivor_places = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+  // The lane numbers with the sign bit that biases the keys for a signed
+  // compare (the three low bits of cost << 3 are 0).
+  const __m256i biased_lanes = _mm256_xor_si256(lanes, _mm256_set1_epi32(-0x7FFFFFFF - 1));
+  const __m256i dead = _mm256_set1_epi32(kDeadCost);
+  const __m256i after_first = _mm256_setr_epi32(0, 0, -1, -1, -1, -1, -1, -1);
+  const __m256i after_second = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+  const __m256i after_third = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, -1, -1);
+  const __m256i zero = _mm256_setzero_si256();
+  // The lane numbers turned as the places are below.
+  const __m256i other_lanes = _mm256_permute2x128_si256(lanes, lanes, 0x01);
+  const __m256i lanes1 = _mm256_shuffle_epi32(lanes, 0x39);
+  const __m256i lanes2 = _mm256_shuffle_epi32(lanes, 0x4E);
+  const __m256i lanes3 = _mm256_shuffle_epi32(lanes, 0x93);
+  const __m256i other_lanes1 = _mm256_shuffle_epi32(other_lanes, 0x39);
+  const __m256i other_lanes2 = _mm256_shuffle_epi32(other_lanes, 0x4E);
+  const __m256i other_lanes3 = _mm256_shuffle_epi32(other_lanes, 0x93);
+  std::size_t written = 0;
+
+  for (std::size_t i = 0; i < count; ++i) {
+    const int wanted = samples[i] - 128;
+    const __m256i wanted_level = _mm256_set1_epi32(wanted);
+    const __m256i target = _mm256_set1_epi32(16 * wanted + 8);
+
+    // The quantiser's magnitude, and the next one up, of the remainder's
+    // sign; the products are of 16-bit values in 32-bit lanes.
+    const __m256i difference = _mm256_sub_epi32(target, predictor);
+    const __m256i negative = _mm256_srai_epi32(difference, 31);
+    const __m256i remainder = _mm256_abs_epi32(difference);
+    const __m256i per_unit = _mm256_srli_epi32(step_word, 16);
+    const __m256i step = _mm256_and_si256(step_word, _mm256_set1_epi32(0xFFFF));
+    const __m256i estimate = _mm256_srli_epi32(_mm256_madd_epi16(remainder, per_unit), 16);
+    const __m256i magnitude =
+        _mm256_add_epi32(_mm256_min_epi32(estimate, _mm256_set1_epi32(6)), candidate);
+    const __m256i code =
+        _mm256_or_si256(_mm256_and_si256(negative, _mm256_set1_epi32(8)), magnitude);
+
+    // The index change (-1 below magnitude 4, else 2m - 6) and the step there.
+    const __m256i grows = _mm256_cmpgt_epi32(magnitude, _mm256_set1_epi32(3));
+    const __m256i change = _mm256_sub_epi32(
+        _mm256_and_si256(
+            _mm256_sub_epi32(_mm256_add_epi32(magnitude, magnitude), _mm256_set1_epi32(5)), grows),
+        _mm256_set1_epi32(1));
+    const __m256i next_index = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_add_epi32(index, change), zero), _mm256_set1_epi32(kMaxStepIndex));
+    const __m256i next_step_word = _mm256_i32gather_epi32(kStepWords.data(), next_index, 4);
+
+    // What the decoder makes of each code, and its cost and key.
+    const __m256i odd =
+        _mm256_add_epi32(_mm256_add_epi32(magnitude, magnitude), _mm256_set1_epi32(1));
+    __m256i rebuilt = _mm256_srli_epi32(_mm256_madd_epi16(step, odd), 3);
+    rebuilt = _mm256_sub_epi32(_mm256_xor_si256(rebuilt, negative), negative);
+    const __m256i next = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_add_epi32(predictor, rebuilt), _mm256_set1_epi32(-2048)),
+        _mm256_set1_epi32(2047));
+    const __m256i error =
+        _mm256_abs_epi32(_mm256_sub_epi32(_mm256_srai_epi32(next, 4), wanted_level));
+    const __m256i offer_cost = _mm256_add_epi32(cost, _mm256_madd_epi16(error, error));
+    const __m256i key = _mm256_xor_si256(_mm256_slli_epi32(offer_cost, 3), biased_lanes);
+
+    // Each key's place: the number of keys below it.
+    const __m256i other_key = _mm256_permute2x128_si256(key, key, 0x01);
+    const __m256i below = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_cmpgt_epi32(key, _mm256_shuffle_epi32(key, 0x39)),
+                                          _mm256_cmpgt_epi32(key, _mm256_shuffle_epi32(key, 0x4E))),
+                         _mm256_add_epi32(_mm256_cmpgt_epi32(key, _mm256_shuffle_epi32(key, 0x93)),
+                                          _mm256_cmpgt_epi32(key, other_key))),
+        _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_cmpgt_epi32(key, _mm256_shuffle_epi32(other_key, 0x39)),
+                             _mm256_cmpgt_epi32(key, _mm256_shuffle_epi32(other_key, 0x4E))),
+            _mm256_cmpgt_epi32(key, _mm256_shuffle_epi32(other_key, 0x93))));
+    const __m256i place = _mm256_sub_epi32(zero, below);
+
+    // For each lane, the offer whose place is the lane's survivor.
+    const __m256i other_place = _mm256_permute2x128_si256(place, place, 0x01);
+    const __m256i source = _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_or_si256(from_lane(survivor_places, place, lanes),
+                            from_lane(survivor_places, _mm256_shuffle_epi32(place, 0x39), lanes1)),
+            _mm256_or_si256(from_lane(survivor_places, _mm256_shuffle_epi32(place, 0x4E), lanes2),
+                            from_lane(survivor_places, _mm256_shuffle_epi32(place, 0x93), lanes3))),
+        _mm256_or_si256(
+            _mm256_or_si256(
+                from_lane(survivor_places, other_place, other_lanes),
+                from_lane(survivor_places, _mm256_shuffle_epi32(other_place, 0x39), other_lanes1)),
+            _mm256_or_si256(
+                from_lane(survivor_places, _mm256_shuffle_epi32(other_place, 0x4E), other_lanes2),
+                from_lane(survivor_places, _mm256_shuffle_epi32(other_place, 0x93),
+                          other_lanes3))));
+
+    predictor = _mm256_permutevar8x32_epi32(next, source);
+    index = _mm256_permutevar8x32_epi32(next_index, source);
+    step_word = _mm256_permutevar8x32_epi32(next_step_word, source);
+    const __m256i chosen_cost = _mm256_permutevar8x32_epi32(offer_cost, source);
+    // Costs relative to the best, at most kDeadCost; a later copy of a
+    // decoder state is left to lose.
+    const __m256i relative = _mm256_min_epu32(
+        _mm256_sub_epi32(chosen_cost, _mm256_broadcastd_epi32(_mm256_castsi256_si128(chosen_cost))),
+        dead);
+    const __m256i state = _mm256_or_si256(_mm256_slli_epi32(predictor, 8), index);
+    const __m256i copy = _mm256_or_si256(
+        _mm256_or_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi32(state, _mm256_permute4x64_epi64(state, 0x90)),
+                             after_first),
+            _mm256_and_si256(_mm256_cmpeq_epi32(state, _mm256_permute4x64_epi64(state, 0x40)),
+                             after_second)),
+        _mm256_and_si256(_mm256_cmpeq_epi32(state, _mm256_permute4x64_epi64(state, 0x00)),
+                         after_third));
+    cost = _mm256_blendv_epi8(relative, dead, copy);
+
+    // The codes' history, off the registers' path.
+    alignas(32) std::int32_t lane_source[8];
+    alignas(32) std::int32_t lane_code[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lane_source), source);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lane_code),
+                       _mm256_permutevar8x32_epi32(code, source));
+    std::uint64_t chosen_history[kSurvivors];
+#pragma GCC unroll 4
+    for (int j = 0; j < kSurvivors; ++j) {
+      chosen_history[j] = history[lane_source[2 * j] / kCandidates] << 4 |
+                          static_cast<std::uint64_t>(lane_code[2 * j]);
+    }
+#pragma GCC unroll 4
+    for (int j = 0; j < kSurvivors; ++j) history[j] = chosen_history[j];
+
+    if (++codes_held < kHistoryCodes) continue;
+    // The older half of the codes held becomes final: survivors that do
+    // not continue it are left to lose.
+    const std::uint64_t final_codes = history[0] >> kFinalShift;
+    alignas(32) std::int32_t other[8];
+    for (int s = 0; s < kSurvivors; ++s) {
+      other[2 * s] = other[2 * s + 1] = history[s] >> kFinalShift != final_codes ? -1 : 0;
+      history[s] &= kYounger;
+    }
+    cost =
+        _mm256_blendv_epi8(cost, dead, _mm256_load_si256(reinterpret_cast<const __m256i*>(other)));
+    codes_held -= kFinalCodes;
+    for (int k = kFinalCodes / 2 - 1; k >= 0; --k) {
+      bytes[written++] = static_cast<std::uint8_t>(final_codes >> (8 * k));
+    }
+  }
+
+  codes_held_ = codes_held;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lane_predictor), predictor);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lane_index), index);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(lane_cost), cost);
+  for (int s = 0; s < kSurvivors; ++s) {
+    live_.state[s] =
+        state_key(lane_predictor[2 * s], static_cast<unsigned>(16 * lane_index[2 * s]));
+    live_.cost[s] = lane_cost[2 * s];
+    live_.history[s] = history[s];
+  }
+  return written;
 }
 
 #endif
+
+bool ClosedLoopEncoder::can_run(Kernel kernel) {
+  switch (kernel) {
+    case Kernel::kPlain:
+      return true;
+    case Kernel::kSse2:
+#if defined(__SSE2__)
+      return true;
+#else
+      return false;
+#endif
+    case Kernel::kAvx2:
+#if defined(VOICE_AVX2_KERNEL)
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+ClosedLoopEncoder::Kernel ClosedLoopEncoder::fastest_kernel() {
+  static const Kernel fastest = can_run(Kernel::kAvx2)   ? Kernel::kAvx2
+                                : can_run(Kernel::kSse2) ? Kernel::kSse2
+                                                         : Kernel::kPlain;
+  return fastest;
+}
+
+std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t count,
+                                      std::uint8_t* bytes) {
+  return encode(samples, count, bytes, fastest_kernel());
+}
+
+std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t count,
+                                      std::uint8_t* bytes, Kernel kernel) {
+  switch (kernel) {
+#if defined(VOICE_AVX2_KERNEL)
+    case Kernel::kAvx2:
+      return encode_avx2(samples, count, bytes);
+#endif
+#if defined(__SSE2__)
+    case Kernel::kSse2:
+      return encode_sse2(samples, count, bytes);
+#endif
+    default:
+      return encode_plain(samples, count, bytes);
+  }
+}
 
 std::size_t ClosedLoopEncoder::finish(int last_sample, std::uint8_t* bytes) {
   // The terminator's code 0 decodes into the last sample: count its error.

@@ -51,10 +51,21 @@ class ClosedLoopEncoder {
   // written. The first code is the high nibble of the first byte.
   std::size_t encode(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
 
-  // The same codes as encode, from the search written one offer and one
-  // exchange at a time: the form that encode's SSE2 kernel is proven against
-  // (and the one that runs where SSE2 is missing).
-  std::size_t encode_plain(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
+  // The forms of the search, each choosing the same codes: the plain one,
+  // written one offer and one exchange at a time (the form the others are
+  // proven against, and the one that runs off x86), and kernels in SSE2
+  // lanes (every x86-64 processor) and in AVX2 lanes (most since 2013).
+  enum class Kernel { kPlain, kSse2, kAvx2 };
+
+  // Whether this build and this processor can run `kernel`.
+  static bool can_run(Kernel kernel);
+
+  // The fastest kernel that can run; encode uses it.
+  static Kernel fastest_kernel();
+
+  // encode with the given kernel, which must be one that can run.
+  std::size_t encode(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes,
+                     Kernel kernel);
 
   // Writes the codes still held back, for a sound whose last sample is
   // `last_sample` (decoded from the terminator's code 0), and gives the
@@ -64,6 +75,10 @@ class ClosedLoopEncoder {
   std::size_t finish(int last_sample, std::uint8_t* bytes);
 
  private:
+  std::size_t encode_plain(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
+  std::size_t encode_sse2(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
+  std::size_t encode_avx2(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
+
   // The survivors, in no order. A decoder state is one key: the predictor
   // (offset to be positive) above the row (16 * step index).
   struct Survivors {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -150,31 +151,38 @@ TEST(ClosedLoopEncoder, SameCodesForEverySplitOfTheSamples) {
   for (std::size_t piece : {1, 2, 7, 16, 17}) EXPECT_TRUE(encode(piece) == whole) << piece;
 }
 
+using Kernel = voice::ClosedLoopEncoder::Kernel;
+
 // The codes of `samples` (the last one the terminator's), the samples given
-// to the encoder `piece` at a time, by its fast kernel or its plain form.
+// to the encoder `piece` at a time, by one of its kernels.
 std::vector<std::uint8_t> encode_in_pieces(const std::vector<std::uint8_t>& samples,
-                                           std::size_t piece, bool plain) {
+                                           std::size_t piece, Kernel kernel) {
   voice::ClosedLoopEncoder encoder;
   std::vector<std::uint8_t> bytes(samples.size() / 2 + 64);
   std::size_t written = 0;
   for (std::size_t i = 0; i + 1 < samples.size(); i += piece) {
     const std::size_t n = std::min(piece, samples.size() - 1 - i);
-    written += plain ? encoder.encode_plain(samples.data() + i, n, bytes.data() + written)
-                     : encoder.encode(samples.data() + i, n, bytes.data() + written);
+    written += encoder.encode(samples.data() + i, n, bytes.data() + written, kernel);
   }
   written += encoder.finish(samples.back(), bytes.data() + written);
   bytes.resize(written);
   return bytes;
 }
 
-// The fast kernel chooses the same codes as the plain form of the search on
+// Every kernel this processor runs (the test says which) chooses the same
+// codes as the plain form of the search on
 // every kind of sound: random bytes (the step index at both limits, the
 // predictor clamped), speech-like sound with pauses (the index walks down to
 // 0), tones loud and quiet, full-scale steps, and silence (every offer of a
 // survivor equal to another's, so copies are left to lose each sample); in
 // one call, and in pieces that end on and beside the points where codes
 // become final.
-TEST(ClosedLoopEncoder, FastKernelChoosesThePlainFormsCodes) {
+TEST(ClosedLoopEncoder, FastKernelsChooseThePlainFormsCodes) {
+  std::vector<std::pair<Kernel, const char*>> kernels;
+  if (voice::ClosedLoopEncoder::can_run(Kernel::kSse2)) kernels.emplace_back(Kernel::kSse2, "SSE2");
+  if (voice::ClosedLoopEncoder::can_run(Kernel::kAvx2)) kernels.emplace_back(Kernel::kAvx2, "AVX2");
+  if (kernels.empty()) GTEST_SKIP() << "no kernel but the plain one runs here";
+  for (const auto& [kernel, name] : kernels) std::printf("kernel compared: %s\n", name);
   std::mt19937 random(13);
   std::vector<std::uint8_t> noise(20001);
   for (auto& s : noise) s = static_cast<std::uint8_t>(random());
@@ -199,16 +207,19 @@ TEST(ClosedLoopEncoder, FastKernelChoosesThePlainFormsCodes) {
                 {"silence", silence}};
   for (const auto& sound : sounds) {
     SCOPED_TRACE(sound.name);
-    const auto plain = encode_in_pieces(sound.samples, sound.samples.size(), true);
+    const auto plain = encode_in_pieces(sound.samples, sound.samples.size(), Kernel::kPlain);
     ASSERT_EQ(plain.size(), sound.samples.size() / 2);
-    for (std::size_t piece :
-         {sound.samples.size(), std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{15},
-          std::size_t{16}, std::size_t{17}, std::size_t{4093}}) {
-      const auto fast = encode_in_pieces(sound.samples, piece, false);
-      ASSERT_EQ(fast.size(), plain.size()) << piece;
-      std::size_t first = 0;
-      while (first < fast.size() && fast[first] == plain[first]) ++first;
-      EXPECT_EQ(first, plain.size()) << "pieces of " << piece << ": first different byte " << first;
+    for (const auto& [kernel, name] : kernels) {
+      for (std::size_t piece :
+           {sound.samples.size(), std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{15},
+            std::size_t{16}, std::size_t{17}, std::size_t{4093}}) {
+        const auto fast = encode_in_pieces(sound.samples, piece, kernel);
+        ASSERT_EQ(fast.size(), plain.size()) << name << ", pieces of " << piece;
+        std::size_t first = 0;
+        while (first < fast.size() && fast[first] == plain[first]) ++first;
+        EXPECT_EQ(first, plain.size())
+            << name << ", pieces of " << piece << ": first different byte " << first;
+      }
     }
   }
 }
