@@ -385,12 +385,12 @@ std::size_t ClosedLoopEncoder::encode_sse2(const std::uint8_t* samples, std::siz
     // The older half of the codes held becomes final: survivors that do
     // not continue it are left to lose.
     const std::uint64_t final_codes = history[0] >> kFinalShift;
-    alignas(16) std::int32_t other[kSurvivors];
+    int other[kSurvivors];
     for (int s = 0; s < kSurvivors; ++s) {
       other[s] = history[s] >> kFinalShift != final_codes ? -1 : 0;
       history[s] &= kYounger;
     }
-    live.cost = select(_mm_load_si128(reinterpret_cast<const __m128i*>(other)), dead, live.cost);
+    live.cost = select(_mm_set_epi32(other[3], other[2], other[1], other[0]), dead, live.cost);
     codes_held -= kFinalCodes;
     for (int k = kFinalCodes / 2 - 1; k >= 0; --k) {
       bytes[written++] = static_cast<std::uint8_t>(final_codes >> (8 * k));
@@ -597,13 +597,14 @@ __attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
     // The older half of the codes held becomes final: survivors that do
     // not continue it are left to lose.
     const std::uint64_t final_codes = history[0] >> kFinalShift;
-    alignas(32) std::int32_t other[8];
+    int other[kSurvivors];
     for (int s = 0; s < kSurvivors; ++s) {
-      other[2 * s] = other[2 * s + 1] = history[s] >> kFinalShift != final_codes ? -1 : 0;
+      other[s] = history[s] >> kFinalShift != final_codes ? -1 : 0;
       history[s] &= kYounger;
     }
-    cost =
-        _mm256_blendv_epi8(cost, dead, _mm256_load_si256(reinterpret_cast<const __m256i*>(other)));
+    cost = _mm256_blendv_epi8(cost, dead,
+                              _mm256_setr_epi32(other[0], other[0], other[1], other[1], other[2],
+                                                other[2], other[3], other[3]));
     codes_held -= kFinalCodes;
     for (int k = kFinalCodes / 2 - 1; k >= 0; --k) {
       bytes[written++] = static_cast<std::uint8_t>(final_codes >> (8 * k));
