@@ -451,7 +451,7 @@ __attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
   alignas(32) std::int32_t lane_index[8];
   alignas(32) std::int32_t lane_step[8];
   alignas(32) std::int32_t lane_cost[8];
-  std::uint64_t history[kSurvivors];
+  alignas(32) std::uint64_t history[kSurvivors];
   for (int n = 0; n < 8; ++n) {
     const int s = n / kCandidates;
     lane_predictor[n] = predictor_of(live_.state[s]);
@@ -460,6 +460,8 @@ __attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
     lane_cost[n] = live_.cost[s];
   }
   for (int s = 0; s < kSurvivors; ++s) history[s] = live_.history[s];
+  // The codes of survivor s in 64-bit lane s.
+  __m256i codes = _mm256_load_si256(reinterpret_cast<const __m256i*>(history));
   __m256i predictor = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane_predictor));
   __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane_index));
   __m256i step_word = _mm256_load_si256(reinterpret_cast<const __m256i*>(lane_step));
@@ -477,6 +479,11 @@ __attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
   const __m256i after_second = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
   const __m256i after_third = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, -1, -1);
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i odd_candidate = _mm256_setr_epi32(1, 3, 1, 3, 1, 3, 1, 3);
+  const __m256i all_set = _mm256_set1_epi32(-1);
+  const __m256i low_halves = _mm256_set1_epi64x(0xFFFFFFFF);
+  const __m256i younger = _mm256_set1_epi64x(static_cast<long long>(kYounger));
   // The lane numbers turned as the places are below.
   const __m256i other_lanes = _mm256_permute2x128_si256(lanes, lanes, 0x01);
   const __m256i lanes1 = _mm256_shuffle_epi32(lanes, 0x39);
@@ -516,10 +523,12 @@ __attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
     const __m256i next_step_word = _mm256_i32gather_epi32(kStepWords.data(), next_index, 4);
 
     // What the decoder makes of each code, and its cost and key.
-    const __m256i odd =
-        _mm256_add_epi32(_mm256_add_epi32(magnitude, magnitude), _mm256_set1_epi32(1));
-    __m256i rebuilt = _mm256_srli_epi32(_mm256_madd_epi16(step, odd), 3);
-    rebuilt = _mm256_sub_epi32(_mm256_xor_si256(rebuilt, negative), negative);
+    // 2m + 1 as 2 min(estimate, 6) + (2k + 1); the sign as that of the
+    // difference made odd, so that a difference of 0 keeps its sign.
+    const __m256i capped = _mm256_min_epi32(estimate, _mm256_set1_epi32(6));
+    const __m256i odd = _mm256_add_epi32(_mm256_add_epi32(capped, capped), odd_candidate);
+    const __m256i rebuilt = _mm256_sign_epi32(_mm256_srli_epi32(_mm256_madd_epi16(step, odd), 3),
+                                              _mm256_or_si256(difference, one));
     const __m256i next = _mm256_min_epi32(
         _mm256_max_epi32(_mm256_add_epi32(predictor, rebuilt), _mm256_set1_epi32(-2048)),
         _mm256_set1_epi32(2047));
@@ -578,33 +587,24 @@ __attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
                          after_third));
     cost = _mm256_blendv_epi8(relative, dead, copy);
 
-    // The codes' history, off the registers' path.
-    alignas(32) std::int32_t lane_source[8];
-    alignas(32) std::int32_t lane_code[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lane_source), source);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lane_code),
-                       _mm256_permutevar8x32_epi32(code, source));
-    std::uint64_t chosen_history[kSurvivors];
-#pragma GCC unroll 4
-    for (int j = 0; j < kSurvivors; ++j) {
-      chosen_history[j] = history[lane_source[2 * j] / kCandidates] << 4 |
-                          static_cast<std::uint64_t>(lane_code[2 * j]);
-    }
-#pragma GCC unroll 4
-    for (int j = 0; j < kSurvivors; ++j) history[j] = chosen_history[j];
+    // Each survivor's codes: its offer's survivor's, and the offer's code.
+    // Survivor s's 64 bits are 32-bit lanes 2s and 2s + 1.
+    const __m256i halves =
+        _mm256_or_si256(_mm256_and_si256(source, _mm256_set1_epi32(-2)), candidate);
+    codes =
+        _mm256_or_si256(_mm256_slli_epi64(_mm256_permutevar8x32_epi32(codes, halves), 4),
+                        _mm256_and_si256(_mm256_permutevar8x32_epi32(code, source), low_halves));
 
     if (++codes_held < kHistoryCodes) continue;
     // The older half of the codes held becomes final: survivors that do
     // not continue it are left to lose.
-    const std::uint64_t final_codes = history[0] >> kFinalShift;
-    int other[kSurvivors];
-    for (int s = 0; s < kSurvivors; ++s) {
-      other[s] = history[s] >> kFinalShift != final_codes ? -1 : 0;
-      history[s] &= kYounger;
-    }
-    cost = _mm256_blendv_epi8(cost, dead,
-                              _mm256_setr_epi32(other[0], other[0], other[1], other[1], other[2],
-                                                other[2], other[3], other[3]));
+    const auto final_codes =
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(codes))) >> kFinalShift;
+    const __m256i older = _mm256_srli_epi64(codes, kFinalShift);
+    const __m256i other =
+        _mm256_xor_si256(_mm256_cmpeq_epi64(older, _mm256_permute4x64_epi64(older, 0x00)), all_set);
+    cost = _mm256_blendv_epi8(cost, dead, other);
+    codes = _mm256_and_si256(codes, younger);
     codes_held -= kFinalCodes;
     for (int k = kFinalCodes / 2 - 1; k >= 0; --k) {
       bytes[written++] = static_cast<std::uint8_t>(final_codes >> (8 * k));
@@ -612,6 +612,7 @@ __attribute__((target("avx2"))) std::size_t ClosedLoopEncoder::encode_avx2(
   }
 
   codes_held_ = codes_held;
+  _mm256_store_si256(reinterpret_cast<__m256i*>(history), codes);
   _mm256_store_si256(reinterpret_cast<__m256i*>(lane_predictor), predictor);
   _mm256_store_si256(reinterpret_cast<__m256i*>(lane_index), index);
   _mm256_store_si256(reinterpret_cast<__m256i*>(lane_cost), cost);
