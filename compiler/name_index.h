@@ -26,7 +26,6 @@ namespace zef {
 namespace name_hash_detail {
 
 inline constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
-
 inline constexpr std::uint64_t kSecondMultiplier = 0xC2B2AE3D27D4EB4Full;
 
 // A bijection of 64-bit words (each step can be undone) that lets every bit
