@@ -8,8 +8,9 @@ namespace {
 constexpr const char* kHelp =
     "Usage: ENPAKT [--open-loop] FILE1.VOC FILE2.VOC\n"
     "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM codes.\n"
-    "  --open-loop  codes each sample against the encoder's own running value, as\n"
-    "               classic encoders do; by default against what DEPAKT will decode\n"
+    "  --open-loop  writes the classic codes, byte for byte, each from the difference\n"
+    "               to the previous sample; by default the codes are chosen for\n"
+    "               what DEPAKT gives back\n"
     "  FILE1.VOC    the .VOC file to read; its first block holds 8-bit PCM samples\n"
     "  FILE2.VOC    the .VOC file to write, with one 4-bit ADPCM sound block; an\n"
     "               existing file is replaced only when the run succeeds\n"
