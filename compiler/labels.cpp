@@ -1,5 +1,8 @@
 #include "compiler/labels.h"
 
+#include <bit>
+#include <cstring>
+
 #include "compiler/compile_error.h"
 
 namespace zef {
@@ -37,6 +40,19 @@ std::uint16_t LabelTable::add_label(std::string_view name, std::uint64_t hash) {
 
 std::string_view label_use_name(std::string_view text) {
   std::size_t end = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes a step. In each byte below 33 or from 128 up the top bit
+    // of (byte - 33) or of the byte is set; bytes before the first such
+    // byte subtract without a borrow, so the lowest bit set marks it.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kTopBits = 0x8080808080808080ull;
+    for (; end + 8 <= text.size(); end += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + end, 8);
+      std::uint64_t stops = ((word - 33 * kOnes) | word) & kTopBits;
+      if (stops != 0) return text.substr(0, end + std::countr_zero(stops) / 8);
+    }
+  }
   while (end < text.size() && !ends_label_name(text[end])) ++end;
   return text.substr(0, end);
 }

@@ -1,4 +1,6 @@
 // Labels, label words and the fix-up pass.
+#include "compiler/labels.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +66,23 @@ TEST(NameIndex, FindsEveryNameAfterGrowing) {
   for (const char* absent : {"B", "AAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAB", "a"}) {
     EXPECT_EQ(index.find(absent), zef::NameIndex::kAbsent) << absent;
   }
+}
+
+// A label use ends at its first blank, control character or byte 128..255,
+// wherever it stands (the name is scanned eight bytes a step); colons,
+// parentheses and quotes do not end it.
+TEST(Labels, UseNameEndsAtFirstStopByte) {
+  const std::string letters = "A(B:C\"D_E1F~GHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t at = 0; at <= 20; ++at) {
+    for (char stop : {' ', '\0', '\t', '\x1F', '\x20', '\x80', '\xA0', '\xFF'}) {
+      std::string text = letters.substr(0, at) + stop + letters.substr(at) + " ";
+      EXPECT_EQ(zef::label_use_name(text), letters.substr(0, at))
+          << "stop " << static_cast<int>(static_cast<unsigned char>(stop)) << " at " << at;
+    }
+    std::string whole = letters.substr(0, at);  // no stop: the whole text
+    EXPECT_EQ(zef::label_use_name(whole), whole);
+  }
+  EXPECT_EQ(zef::label_use_name("AB!~"), "AB!~");  // 33 and 126 belong to names
 }
 
 TEST(Labels, SummaryCountsLabelsOnce) {
