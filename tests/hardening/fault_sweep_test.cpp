@@ -7,13 +7,12 @@
 // The sanitizers' runtimes must be the first library of a program, so the
 // sweep runs in the plain builds only.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "tests/hardening/child_process.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -23,8 +22,8 @@ using namespace std::string_literals;
 using hardening::ChildRun;
 using hardening::ChildSetup;
 using hardening::run_with_setup;
+using test_support::folder_listing;
 using test_support::hex;
-using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
@@ -52,20 +51,6 @@ const Tool kTools[] = {
 // No run of these tools on these inputs comes near this many calls.
 constexpr int kMostRuns = 2000;
 
-std::string listing(const std::string& folder) {
-  std::vector<std::string> lines;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    struct stat info {};
-    lstat(entry.path().c_str(), &info);
-    lines.push_back(entry.path().filename().string() + " " + std::to_string(info.st_mode) + " " +
-                    hex(read_file(entry.path().string())));
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
 std::string last_line(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text.substr(text.rfind('\n') + 1);
@@ -85,7 +70,7 @@ bool run_with_fault(const Tool& tool, const Sweep& sweep, int n) {
   write_file(dir.file("in"), tool.input);
   write_file(dir.file("out"), "an older output\n");
   fs::permissions(dir.file("out"), fs::perms(0640));
-  const std::string before = listing(dir.path());
+  const std::string before = folder_listing(dir.path());
   const std::string fired = marks.file("fired");
 
   ChildSetup setup;
@@ -100,18 +85,20 @@ bool run_with_fault(const Tool& tool, const Sweep& sweep, int n) {
   const std::string message = last_line(run.output);
   if (run.exit_status == 0 && !sweep.output_is_input) {
     // A fault the program could absorb (a short write it completed, a failed
-    // close of its input): the run is a whole success.
-    std::string expected = before;
-    expected.replace(
-        expected.find("out "), std::string::npos,
-        "out " + std::to_string(S_IFREG | 0640) + " " + hex(tool.expected_output) + "\n");
-    EXPECT_EQ(listing(dir.path()), expected) << what << "\n" << run.output;
+    // close of its input): the run is a whole success, the input as it was
+    // and the older output replaced in place, its mode kept.
+    TempDir success;
+    write_file(success.file("in"), tool.input);
+    write_file(success.file("out"), tool.expected_output);
+    fs::permissions(success.file("out"), fs::perms(0640));
+    EXPECT_EQ(folder_listing(dir.path()), folder_listing(success.path())) << what << "\n"
+                                                                          << run.output;
     if (!tool.success.empty()) {
       EXPECT_EQ(message, tool.success) << what;
     }
   } else {
     EXPECT_EQ(run.exit_status, 1) << what << "\n" << run.output;
-    EXPECT_EQ(listing(dir.path()), before) << what << "\n" << run.output;
+    EXPECT_EQ(folder_listing(dir.path()), before) << what << "\n" << run.output;
     // Never a success line as the last word of a failed run.
     if (!tool.success.empty()) {
       EXPECT_NE(message, tool.success) << what;

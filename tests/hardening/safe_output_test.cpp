@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/hardening/child_process.h"
+#include "tests/support/folder_listing.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -24,6 +25,7 @@ using hardening::ChildRun;
 using hardening::ChildSetup;
 using hardening::run_with_setup;
 using hardening::RunningChild;
+using test_support::folder_listing;
 using test_support::hex;
 using test_support::read_file;
 using test_support::TempDir;
@@ -63,36 +65,6 @@ const Tool kEnpakt{"ENPAKT",
                    kHeader + "\x01\x08\x00\x00\xA6\x01\x80\x80\x82\x87\x8C\x8A\x00"s,
                    kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s};
 const Tool* const kTools[] = {&kZef, &kDepakt, &kEnpakt};
-
-// 64-bit FNV-1a, to show a file's bytes in a listing.
-std::string fingerprint(const std::string& bytes) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
-  return text;
-}
-
-// A folder's entries, hidden ones included, one a line: name, kind and
-// mode, size, and a fingerprint of the bytes or the link's target.
-std::string listing(const std::string& folder) {
-  std::vector<std::string> lines;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    struct stat info {};
-    lstat(entry.path().c_str(), &info);
-    std::string line = entry.path().filename().string() + " " + std::to_string(info.st_mode) + " ";
-    if (S_ISLNK(info.st_mode)) {
-      line += "-> " + fs::read_symlink(entry.path()).string();
-    } else if (S_ISREG(info.st_mode)) {
-      line += std::to_string(info.st_size) + " " + fingerprint(read_file(entry.path().string()));
-    }
-    lines.push_back(line);
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
 
 std::string last_line(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
@@ -144,11 +116,11 @@ TEST(SafeOutput, EveryFailureLeavesTheFolderAsItWas) {
     for (const Case& c : cases) {
       for (const bool old_output : {true, false}) {
         Folder folder(c.input, old_output);
-        const std::string before = listing(folder.path());
+        const std::string before = folder_listing(folder.path());
         const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, folder.path(), c.setup);
         const std::string what = tool->name + ", " + c.what + (old_output ? ", older output" : "");
         EXPECT_EQ(run.exit_status, 1) << what << "\n" << run.output;
-        EXPECT_EQ(listing(folder.path()), before) << what;
+        EXPECT_EQ(folder_listing(folder.path()), before) << what;
       }
     }
   }
@@ -159,11 +131,11 @@ TEST(SafeOutput, EveryFailureLeavesTheFolderAsItWas) {
 TEST(SafeOutput, BrokenConsolePipeEndsTheRunBySigpipe) {
   for (const Tool* tool : kTools) {
     Folder folder(tool->input);
-    const std::string before = listing(folder.path());
+    const std::string before = folder_listing(folder.path());
     const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, folder.path(),
                                         with_console(ChildSetup::Console::broken_pipe));
     EXPECT_EQ(run.exit_status, 128 + SIGPIPE) << tool->name;
-    EXPECT_EQ(listing(folder.path()), before) << tool->name;
+    EXPECT_EQ(folder_listing(folder.path()), before) << tool->name;
   }
 }
 
@@ -180,10 +152,10 @@ TEST(SafeOutput, SwappedNamesLeaveTheSource) {
     TempDir dir;
     write_file(dir.file("source"), c.maker->input);
     ASSERT_EQ(run_with_setup(c.maker->binary, {"source", "made"}, dir.path(), {}).exit_status, 0);
-    const std::string before = listing(dir.path());
+    const std::string before = folder_listing(dir.path());
     const ChildRun run = run_with_setup(c.tool->binary, {"made", "source"}, dir.path(), {});
     EXPECT_EQ(run.exit_status, 1) << c.tool->name << "\n" << run.output;
-    EXPECT_EQ(listing(dir.path()), before) << c.tool->name;
+    EXPECT_EQ(folder_listing(dir.path()), before) << c.tool->name;
     EXPECT_EQ(read_file(dir.file("source")), c.maker->input) << c.tool->name;
   }
 }
@@ -225,10 +197,10 @@ TEST(SafeOutput, ModesAndSymbolicLinks) {
     }
     // Nothing but the files named: no temporary file in either folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 6)
-        << listing(dir.path());
+        << folder_listing(dir.path());
     EXPECT_EQ(
         std::distance(fs::directory_iterator(dir.file("elsewhere")), fs::directory_iterator()), 2)
-        << listing(dir.file("elsewhere"));
+        << folder_listing(dir.file("elsewhere"));
   }
 }
 
@@ -323,7 +295,7 @@ TEST(SafeOutput, TwoConcurrentWritersLeaveOneCompleteOutput) {
   second_input.finish();
   EXPECT_EQ(second.wait().exit_status, 0);
   EXPECT_EQ(hex(read_file(dir.file("out.scn"))), hex(read_file(dir.file("second.scn"))));
-  EXPECT_FALSE(has_entry(dir.path(), ".out.scn.")) << listing(dir.path());
+  EXPECT_FALSE(has_entry(dir.path(), ".out.scn.")) << folder_listing(dir.path());
 }
 
 // A signal while the input is still being read from a FIFO ends the program
@@ -334,7 +306,7 @@ TEST(SafeOutput, SignalWhileReadingAFifo) {
       Folder folder("");
       fs::remove(folder.dir.file("in"));
       mkfifo(folder.dir.file("in").c_str(), 0600);
-      const std::string before = listing(folder.path());
+      const std::string before = folder_listing(folder.path());
       RunningChild child(tool->binary, {"in", "out"}, folder.path());
       FifoWriter input(folder.dir.file("in"));
       input.write(tool->input.substr(0, tool->input.size() / 2));
@@ -343,7 +315,7 @@ TEST(SafeOutput, SignalWhileReadingAFifo) {
       const ChildRun run = child.wait();
       const std::string what = tool->name + " " + strsignal(signal_number);
       EXPECT_EQ(run.exit_status, 128 + signal_number) << what;
-      EXPECT_EQ(listing(folder.path()), before) << what;
+      EXPECT_EQ(folder_listing(folder.path()), before) << what;
     }
   }
 }
@@ -353,7 +325,7 @@ TEST(SafeOutput, SignalWhileReadingAFifo) {
 // it was.
 TEST(SafeOutput, EndlessLineRunsInConstantMemoryUntilInterrupted) {
   Folder folder("");
-  const std::string before = listing(folder.path());
+  const std::string before = folder_listing(folder.path());
   RunningChild child(ZEF_BINARY, {"/dev/zero", "out"}, folder.path());
   ASSERT_TRUE(child.discard(256u << 20));
   std::ifstream status("/proc/" + std::to_string(child.pid()) + "/status");
@@ -365,7 +337,7 @@ TEST(SafeOutput, EndlessLineRunsInConstantMemoryUntilInterrupted) {
   kill(child.pid(), SIGINT);
   const ChildRun run = child.wait();
   EXPECT_EQ(run.exit_status, 128 + SIGINT);
-  EXPECT_EQ(listing(folder.path()), before);
+  EXPECT_EQ(folder_listing(folder.path()), before);
   ASSERT_GT(peak_kib, 0) << "no peak memory in /proc";
   testing::Test::RecordProperty("endless_line_peak_rss_kib", std::to_string(peak_kib));
 #if !defined(HARDENING_SANITIZED)
@@ -394,11 +366,11 @@ TEST(SafeOutput, ClosedStandardDescriptors) {
     ChildSetup input_and_output = with_console(ChildSetup::Console::closed);
     input_and_output.input_closed = true;
     Folder closed(tool->input);
-    const std::string before = listing(closed.path());
+    const std::string before = folder_listing(closed.path());
     EXPECT_EQ(
         run_with_setup(tool->binary, {"in", "out"}, closed.path(), input_and_output).exit_status, 1)
         << tool->name;
-    EXPECT_EQ(listing(closed.path()), before) << tool->name;
+    EXPECT_EQ(folder_listing(closed.path()), before) << tool->name;
   }
 }
 

@@ -4,18 +4,16 @@
 // byte for byte, and no temporary file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "tests/support/folder_listing.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::string_literals;
-using test_support::read_file;
+using test_support::folder_listing;
 using test_support::run_program;
 using test_support::TempDir;
 using test_support::write_file;
@@ -48,15 +46,6 @@ const Tool kTools[] = {
       {"truncated input", kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s}}},
 };
 
-// Every entry of the folder with its bytes.
-std::map<std::string, std::string> contents(const std::string& folder) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    entries[entry.path().filename().string()] = read_file(entry.path().string());
-  }
-  return entries;
-}
-
 TEST(WindowsFailedRuns, LeaveTheFolderAsItWas) {
   for (const Tool& tool : kTools) {
     for (const auto& [what, input] : tool.failing_inputs) {
@@ -64,11 +53,11 @@ TEST(WindowsFailedRuns, LeaveTheFolderAsItWas) {
         TempDir dir;
         write_file(dir.file("in"), input);
         if (old_output) write_file(dir.file("out"), "an older output\n");
-        const auto before = contents(dir.path());
+        const auto before = folder_listing(dir.path());
         const auto run = run_program(tool.binary, {"in", "out"}, dir.path());
         const std::string where = tool.name + ", " + what + (old_output ? ", older output" : "");
         EXPECT_EQ(run.exit_status, 1) << where << "\n" << run.output;
-        EXPECT_EQ(contents(dir.path()), before) << where;
+        EXPECT_EQ(folder_listing(dir.path()), before) << where;
       }
     }
   }
@@ -80,10 +69,10 @@ TEST(WindowsFailedRuns, SwappedNamesLeaveTheSource) {
     TempDir dir;
     write_file(dir.file("source"), tool.input);
     ASSERT_EQ(run_program(tool.binary, {"source", "made"}, dir.path()).exit_status, 0);
-    const auto before = contents(dir.path());
+    const auto before = folder_listing(dir.path());
     const auto run = run_program(tool.binary, {"made", "source"}, dir.path());
     EXPECT_EQ(run.exit_status, 1) << tool.name << "\n" << run.output;
-    EXPECT_EQ(contents(dir.path()), before) << tool.name;
+    EXPECT_EQ(folder_listing(dir.path()), before) << tool.name;
   }
 }
 
