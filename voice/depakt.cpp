@@ -57,8 +57,9 @@ void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& ou
   const std::int64_t missing = sound.missing_from_first_block() - (reference_present ? 0 : 1);
   for (std::int64_t left = missing; left > 0;) {
     std::span<std::uint8_t> samples = output.room(2);
-    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(
-        {left, sizeof missing, static_cast<std::int64_t>(samples.size() / 2)}));
+    const std::size_t n = static_cast<std::size_t>(
+        std::min<std::int64_t>({left, static_cast<std::int64_t>(sizeof ended),
+                                static_cast<std::int64_t>(samples.size() / 2)}));
     decode_code_run(ended, n, samples.data(), state);
     output.commit(2 * n);
     left -= static_cast<std::int64_t>(n);
