@@ -11,9 +11,7 @@ constexpr const char* kHelp =
     "Compiles a scenario script into the scenario file that the simulator loads.\n"
     "  infile     the scenario script: a text file with one statement a line\n"
     "  outfile    the scenario file to write; an existing file is replaced only\n"
-    "             when the compilation succeeds\n"
-    "  --help     prints this help (as the only argument)\n"
-    "  --version  prints the version (as the only argument)\n";
+    "             when the compilation succeeds\n";
 
 constexpr common::Program kZef{"ZEF", kHelp, zef::compile_script, kOutOfMemory};
 

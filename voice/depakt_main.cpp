@@ -10,9 +10,7 @@ constexpr const char* kHelp =
     "Expands the 4-bit ADPCM sound block of a .VOC file into 8-bit PCM samples.\n"
     "  FILE1.VOC  the .VOC file to read; its first block holds 4-bit ADPCM codes\n"
     "  FILE2.VOC  the .VOC file to write, with one 8-bit PCM sound block; an\n"
-    "             existing file is replaced only when the run succeeds\n"
-    "  --help     prints this help (as the only argument)\n"
-    "  --version  prints the version (as the only argument)\n";
+    "             existing file is replaced only when the run succeeds\n";
 
 constexpr common::Program kDepakt{"DEPAKT", kHelp, voice::run_depakt, voice::kOutOfMemory};
 

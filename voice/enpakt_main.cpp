@@ -13,9 +13,7 @@ constexpr const char* kHelp =
     "               what DEPAKT gives back\n"
     "  FILE1.VOC    the .VOC file to read; its first block holds 8-bit PCM samples\n"
     "  FILE2.VOC    the .VOC file to write, with one 4-bit ADPCM sound block; an\n"
-    "               existing file is replaced only when the run succeeds\n"
-    "  --help       prints this help (as the only argument)\n"
-    "  --version    prints the version (as the only argument)\n";
+    "               existing file is replaced only when the run succeeds\n";
 
 constexpr common::Program kEnpakt{"ENPAKT", kHelp, voice::run_enpakt, voice::kOutOfMemory};
 

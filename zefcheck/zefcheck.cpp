@@ -1,5 +1,7 @@
 #include "zefcheck/zefcheck.h"
 
+#include <algorithm>
+
 #include "common/input_file.h"
 #include "compiler/byte_source.h"
 #include "zefcheck/checker.h"
@@ -7,10 +9,6 @@
 #include "zefcheck/flow.h"
 #include "zefcheck/graph_writer.h"
 #include "zefcheck/warnings.h"
-
-#ifndef ZEFCHECK_VERSION
-#define ZEFCHECK_VERSION "unknown"
-#endif
 
 namespace zefcheck {
 
@@ -24,24 +22,15 @@ struct Options {
   std::vector<std::string> scripts;
 };
 
-void write_help(std::ostream& out) {
-  out << kUsage << "\n\n"
-      << "Checks scenario scripts as ZEF compiles them, without writing a scenario file, and\n"
-      << "reports every error ZEF would stop at and every warning, in gcc's form.\n\n"
-      << "Options:\n"
-      << "  -Wno-NAME   turn the warning NAME off\n"
-      << "  -WNAME      turn the warning NAME on again (all are on by default)\n"
-      << "  -Werror     treat warnings as errors\n"
-      << "  --graph     write the flow of each script as a Graphviz graph (DOT) on standard "
-         "output\n"
-      << "  --help      show this text\n"
-      << "  --version   show the version\n\n"
-      << "Warnings:\n";
+// The warnings as the options that turn them on, each with what it is
+// about, in one column.
+void list_warnings(std::ostream& out) {
+  std::size_t width = 0;
+  for (const Warning& warning : kWarnings) width = std::max(width, warning.name.size());
   for (const Warning& warning : kWarnings) {
-    out << "  -W" << warning.name << std::string(18 - warning.name.size(), ' ') << warning.summary
-        << '\n';
+    out << "-W" << warning.name << std::string(width + 2 - warning.name.size(), ' ')
+        << warning.summary << '\n';
   }
-  out << "\nExit status: 0 when no script has an error, 1 otherwise.\n";
 }
 
 // Returns whether the script has an error.
@@ -70,11 +59,8 @@ int run_zefcheck(const std::vector<std::string>& args, std::ostream& out, std::o
       options.scripts.push_back(arg);
     } else if (arg == "--") {
       only_scripts = true;
-    } else if (arg == "--help") {
-      write_help(out);
-      return 0;
-    } else if (arg == "--version") {
-      out << "ZEFCHECK " << ZEFCHECK_VERSION << '\n';
+    } else if (arg == "--list-warnings") {
+      list_warnings(out);
       return 0;
     } else if (arg == "--graph") {
       options.graph = true;

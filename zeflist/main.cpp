@@ -10,9 +10,7 @@ constexpr const char* kOutOfMemory = "Out of memory!";
 constexpr const char* kHelp =
     "Usage: ZEFLIST scenario.scn\n"
     "Lists a scenario file as a script that ZEF compiles back to the same bytes.\n"
-    "  scenario.scn  the scenario file to list; the listing goes to standard output\n"
-    "  --help        prints this help (as the only argument)\n"
-    "  --version     prints the version (as the only argument)\n";
+    "  scenario.scn  the scenario file to list; the listing goes to standard output\n";
 
 constexpr common::Program kZeflist{"ZEFLIST", kHelp, zeflist::list_scenario, kOutOfMemory};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -80,17 +81,42 @@ TEST(ProgramInformation, HelpShowsUsageAndEachArgument) {
   }
 }
 
-// ZEFCHECK takes options: its help lists them and the warnings.
+// ZEFCHECK takes options: its help lists them, in the same form, and since
+// they are read anywhere, --help and --version are not said to stand alone.
 TEST(ProgramInformation, CheckerHelpListsItsOptions) {
   const auto result = run_program(ZEFCHECK_BINARY, {"--help"});
   EXPECT_EQ(result.exit_status, 0);
   const std::vector<std::string> lines = lines_of(result.output);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "USAGE:  ZEFCHECK [options] script.zef ...");
-  for (const char* option : {"  -Werror", "  --graph", "  --help", "  --version"}) {
+  EXPECT_EQ(lines.front(), "Usage: ZEFCHECK [options] script.zef ...");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 80u) << line;
+  for (const char* option :
+       {"  script.zef", "  -Werror", "  --graph", "  --list-warnings", "  --help", "  --version"}) {
     bool listed = false;
     for (const std::string& line : lines) listed |= line.starts_with(option);
     EXPECT_TRUE(listed) << "no line for " << option;
+  }
+  EXPECT_EQ(result.output.find("(as the only argument)"), std::string::npos) << result.output;
+  EXPECT_EQ(run_program(ZEFCHECK_BINARY, {"x.zef", "--help"}).output, result.output);
+}
+
+// The frame adds the --help and --version lines under the program's own
+// argument lines, their descriptions in the same column.
+TEST(ProgramInformation, HelpAndVersionLinesAlignWithTheArguments) {
+  const std::pair<std::string, std::string> ends[] = {
+      {ZEF_BINARY,
+       "  --help     prints this help (as the only argument)\n"
+       "  --version  prints the version (as the only argument)\n"},
+      {ENPAKT_BINARY,
+       "  --help       prints this help (as the only argument)\n"
+       "  --version    prints the version (as the only argument)\n"},
+      {ZEFCHECK_BINARY,
+       "  --help           prints this help\n"
+       "  --version        prints the version\n"},
+  };
+  for (const auto& [binary, end] : ends) {
+    const std::string help = run_program(binary, {"--help"}).output;
+    EXPECT_TRUE(help.ends_with(end)) << help;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run_program.h"
@@ -63,15 +64,19 @@ TEST(ZefcheckCli, WarningOptionsAndExitStatus) {
 }
 
 TEST(ZefcheckCli, HelpVersionAndUsage) {
-  ProgramResult help = zefcheck("--help");
-  EXPECT_EQ(help.exit_status, 0);
+  ProgramResult listed = zefcheck("--list-warnings");
+  EXPECT_EQ(listed.exit_status, 0);
   for (const zefcheck::Warning& warning : zefcheck::kWarnings) {
-    EXPECT_NE(help.output.find("-W" + std::string(warning.name) + " "), std::string::npos)
+    EXPECT_NE(listed.output.find("-W" + std::string(warning.name) + " "), std::string::npos)
         << warning.name;
   }
-  ProgramResult version = zefcheck("--version");
+  ProgramResult version = zefcheck("-Werror --version x.zef");
   EXPECT_EQ(version.output, "ZEFCHECK 1.0.0\n");
   EXPECT_EQ(version.exit_status, 0);
+  // After `--` it is a script's name.
+  ProgramResult script = zefcheck("-- --version");
+  EXPECT_EQ(script.output, "--version: error: Cannot open input file!\n");
+  EXPECT_EQ(script.exit_status, 1);
 
   const std::pair<const char*, const char*> wrong[] = {
       {"", "USAGE:  ZEFCHECK [options] script.zef ...\n"},
@@ -83,6 +88,68 @@ TEST(ZefcheckCli, HelpVersionAndUsage) {
     EXPECT_EQ(result.output, output) << arguments;
     EXPECT_EQ(result.exit_status, 1) << arguments;
   }
+}
+
+// Runs a shell command line in which "ZEFCHECK" and "TOUR" stand for the
+// binary and the tour script; what the command prints on standard output is
+// the result's output.
+ProgramResult shell(std::string command, const std::string& dir) {
+  for (const auto& [word, path] :
+       {std::pair<std::string, std::string>{"ZEFCHECK", ZEFCHECK_BINARY}, {"TOUR", TOUR_SCRIPT}}) {
+    for (std::size_t at = 0; (at = command.find(word, at)) != std::string::npos;) {
+      const std::string quoted = "\"" + path + "\"";
+      command.replace(at, word.size(), quoted);
+      at += quoted.size();
+    }
+  }
+  return test_support::run_program("/bin/sh", {"-c", command}, dir);
+}
+
+// A graph or findings that could not be written are a failed run, whatever
+// the script holds.
+TEST(ZefcheckCli, AnOutputThatCannotBeWrittenFailsTheRun) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("wait.zef"), "WAIT 25\n");
+  const std::pair<const char*, int> cases[] = {
+      {"ZEFCHECK --graph TOUR > /dev/full", 1},
+      {"ZEFCHECK --graph TOUR > /dev/null", 0},
+      {"ZEFCHECK wait.zef 2> /dev/full", 1},
+      {"ZEFCHECK wait.zef 2> /dev/null", 0},
+      {"ZEFCHECK --list-warnings > /dev/full", 1},
+      {"ZEFCHECK --help > /dev/full", 1},
+      {"ZEFCHECK wait.zef 2>&-", 1},  // standard error closed: the warning is lost
+      {"ZEFCHECK TOUR 2>&-", 1},      // as for a closed standard output: nothing can be shown
+  };
+  for (const auto& [command, status] : cases) {
+    ProgramResult result = shell(command, dir.path());
+    EXPECT_EQ(result.output, "") << command;
+    EXPECT_EQ(result.exit_status, status) << command;
+  }
+}
+
+// Out of memory at any point is one message on standard error and status 1,
+// never an abort. The allocations are failed from the Nth on, for N spread
+// over the whole run.
+TEST(ZefcheckCli, OutOfMemoryIsOneMessage) {
+#if defined(HARDENING_SANITIZED)
+  GTEST_SKIP() << "the fault-injection library cannot be preloaded with the sanitizers";
+#endif
+  test_support::TempDir dir;
+  int runs = 0;
+  for (long n = 1;; n += 1 + n / 8, ++runs) {
+    const std::string fired = "fired" + std::to_string(n);
+    ProgramResult result =
+        shell("FAULT_MALLOC=" + std::to_string(n) + " FAULT_FIRED=" + fired +
+                  " LD_PRELOAD='" FAULT_LIBRARY "' ZEFCHECK --graph TOUR 2>&1 > /dev/null",
+              dir.path());
+    if (!test_support::file_exists(dir.file(fired))) {
+      EXPECT_EQ(result.exit_status, 0) << "N=" << n << ": " << result.output;
+      break;
+    }
+    EXPECT_EQ(result.output, "ZEFCHECK: error: out of memory\n") << "N=" << n;
+    EXPECT_EQ(result.exit_status, 1) << "N=" << n;
+  }
+  EXPECT_GT(runs, 10) << "the library counted few allocations";
 }
 
 TEST(ZefcheckCli, GoesOnPastAFileItCannotOpen) {
