@@ -24,12 +24,13 @@
 namespace voice {
 
 // Step sizes by step index 0..48; each about 1.1 times the one before.
-inline constexpr std::array<std::int16_t, 49> kStepTable = {
+inline constexpr int kStepCount = 49;
+inline constexpr std::array<std::int16_t, kStepCount> kStepTable = {
     16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,   45,   50,   55,   60,  66,  73,
     80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209,  230,  253,  279,  307, 337, 371,
     408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
 
-inline constexpr int kMaxStepIndex = 48;
+inline constexpr int kMaxStepIndex = kStepCount - 1;
 
 // Change of the step index after a code, by the code's magnitude (code & 7).
 inline constexpr std::array<std::int16_t, 8> kIndexTable = {-1, -1, -1, -1, 2, 4, 6, 8};

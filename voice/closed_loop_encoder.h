@@ -30,20 +30,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "voice/adpcm.h"
+#include "voice/closed_loop_search.h"
 
 namespace voice {
 
 class ClosedLoopEncoder {
  public:
-  // Survivors kept, and codes tried per survivor and sample.
-  static constexpr int kSurvivors = 4;
-  static constexpr int kCandidates = 2;
-  // A survivor's history holds 16 codes in 64 bits. Once it is full, the
-  // older 8 of the best survivor's become final and are written (4 bytes):
-  // a code is chosen at least 8 samples before it is written.
-  static constexpr int kHistoryCodes = 16;
-  static constexpr int kFinalCodes = 8;
+  static constexpr int kSurvivors = ClosedLoopSearch::kSurvivors;
+  static constexpr int kCandidates = ClosedLoopSearch::kCandidates;
+  static constexpr int kHistoryCodes = ClosedLoopSearch::kHistoryCodes;
+  static constexpr int kFinalCodes = ClosedLoopSearch::kFinalCodes;
 
   // Codes `count` samples in order, each the target of the next code, and
   // packs the final codes two a byte, the earlier one high, into `bytes`,
@@ -51,10 +47,10 @@ class ClosedLoopEncoder {
   // written. The first code is the high nibble of the first byte.
   std::size_t encode(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
 
-  // The forms of the search, each choosing the same codes: the plain one,
-  // written one offer and one exchange at a time (the form the others are
-  // proven against, and the one that runs off x86), and kernels in SSE2
-  // lanes (every x86-64 processor) and in AVX2 lanes (most since 2013).
+  // The forms of the search, each choosing the same codes: the plain one
+  // (what runs off x86), and kernels in SSE2 lanes (every x86-64 processor)
+  // and in AVX2 lanes (most since 2013), each in a file of its own
+  // (closed_loop_search*.cpp).
   enum class Kernel { kPlain, kSse2, kAvx2 };
 
   // Whether this build and this processor can run `kernel`.
@@ -75,26 +71,7 @@ class ClosedLoopEncoder {
   std::size_t finish(int last_sample, std::uint8_t* bytes);
 
  private:
-  std::size_t encode_plain(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
-  std::size_t encode_sse2(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
-  std::size_t encode_avx2(const std::uint8_t* samples, std::size_t count, std::uint8_t* bytes);
-
-  // The survivors, in no order. A decoder state is one key: the predictor
-  // (offset to be positive) above the row (16 * step index).
-  struct Survivors {
-    std::uint32_t state[kSurvivors];
-    std::int32_t cost[kSurvivors];
-    std::uint64_t history[kSurvivors];  // the latest codes, newest in the low nibble
-  };
-
-  // The cost of a survivor that must not be continued: far above any path's,
-  // and still far from overflow after a sample's error is added.
-  static constexpr std::int32_t kDeadCost = 1 << 28;
-
-  // At the start one survivor, at the decoder's start state (predictor 0,
-  // offset, and step index 0); the others lose to any path.
-  Survivors live_ = {{2048u << 16, 0, 0, 0}, {0, kDeadCost, kDeadCost, kDeadCost}, {0, 0, 0, 0}};
-  int codes_held_ = 0;  // chosen codes not yet written (fewer than kHistoryCodes)
+  ClosedLoopSearch search_ = kSearchStart;
 };
 
 }  // namespace voice

@@ -1,6 +1,7 @@
 // The closed-loop encoder through ENPAKT, checked against what DEPAKT makes
 // of its codes: a slow exhaustive search over every code sequence of short
-// blocks, known answers, and the step and index tables pinned entry by entry.
+// blocks, known answers, every kernel against the plainly written reference,
+// and the step and index tables pinned entry by entry.
 #include "voice/closed_loop_encoder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <random>
 
+#include "tests/voice/closed_loop_reference.h"
 #include "tests/voice/code_signals.h"
 #include "tests/voice/voc_fixtures.h"
 #include "voice/adpcm.h"
@@ -169,19 +171,16 @@ std::vector<std::uint8_t> encode_in_pieces(const std::vector<std::uint8_t>& samp
   return bytes;
 }
 
-// Every kernel this processor runs (the test says which) chooses the same
-// codes as the plain form of the search on
-// every kind of sound: random bytes (the step index at both limits, the
-// predictor clamped), speech-like sound with pauses (the index walks down to
-// 0), tones loud and quiet, full-scale steps, and silence (every offer of a
-// survivor equal to another's, so copies are left to lose each sample); in
-// one call, and in pieces that end on and beside the points where codes
-// become final.
-TEST(ClosedLoopEncoder, FastKernelsChooseThePlainFormsCodes) {
-  std::vector<std::pair<Kernel, const char*>> kernels;
+// Every kernel this processor runs (the test says which) chooses the codes
+// of the plainly written reference on every kind of sound: random bytes (the step index at both
+// limits, the predictor clamped), speech-like sound with pauses (the index walks down to 0), tones
+// loud and quiet, full-scale steps, and silence (every offer of a survivor equal to another's, so
+// copies are left to lose each sample); in one call, and in pieces that end on and beside the
+// points where codes become final.
+TEST(ClosedLoopEncoder, EveryKernelChoosesTheReferenceCodes) {
+  std::vector<std::pair<Kernel, const char*>> kernels = {{Kernel::kPlain, "plain"}};
   if (voice::ClosedLoopEncoder::can_run(Kernel::kSse2)) kernels.emplace_back(Kernel::kSse2, "SSE2");
   if (voice::ClosedLoopEncoder::can_run(Kernel::kAvx2)) kernels.emplace_back(Kernel::kAvx2, "AVX2");
-  if (kernels.empty()) GTEST_SKIP() << "no kernel but the plain one runs here";
   for (const auto& [kernel, name] : kernels) std::printf("kernel compared: %s\n", name);
   std::mt19937 random(13);
   std::vector<std::uint8_t> noise(20001);
@@ -207,17 +206,18 @@ TEST(ClosedLoopEncoder, FastKernelsChooseThePlainFormsCodes) {
                 {"silence", silence}};
   for (const auto& sound : sounds) {
     SCOPED_TRACE(sound.name);
-    const auto plain = encode_in_pieces(sound.samples, sound.samples.size(), Kernel::kPlain);
-    ASSERT_EQ(plain.size(), sound.samples.size() / 2);
+    const std::vector<std::uint8_t> reference =
+        voice_test::closed_loop_reference(sound.samples).bytes;
+    ASSERT_EQ(reference.size(), sound.samples.size() / 2);
     for (const auto& [kernel, name] : kernels) {
       for (std::size_t piece :
            {sound.samples.size(), std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{15},
             std::size_t{16}, std::size_t{17}, std::size_t{4093}}) {
         const auto fast = encode_in_pieces(sound.samples, piece, kernel);
-        ASSERT_EQ(fast.size(), plain.size()) << name << ", pieces of " << piece;
+        ASSERT_EQ(fast.size(), reference.size()) << name << ", pieces of " << piece;
         std::size_t first = 0;
-        while (first < fast.size() && fast[first] == plain[first]) ++first;
-        EXPECT_EQ(first, plain.size())
+        while (first < fast.size() && fast[first] == reference[first]) ++first;
+        EXPECT_EQ(first, reference.size())
             << name << ", pieces of " << piece << ": first different byte " << first;
       }
     }
