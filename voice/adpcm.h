@@ -15,7 +15,8 @@
 // tracks the decoder instead.
 //
 // These are the one-sample forms, written as the coding is defined. The tools'
-// sample loops run table-driven forms of the same steps (adpcm_runs.h).
+// sample loops run table-driven forms of the same steps (decoder_steps.h,
+// pair_decoder.h, adpcm_runs.h).
 #pragma once
 
 #include <array>

@@ -1,6 +1,5 @@
 #include "voice/adpcm_runs.h"
 
-#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -10,30 +9,6 @@
 namespace voice {
 
 namespace {
-
-constexpr int kStepCount = static_cast<int>(kStepTable.size());
-
-// Indexed by row + code, where row = 16 * step index: a table entry and the
-// next row come from one addition and one load each.
-struct DecoderTable {
-  std::int16_t difference[kStepCount * 16];
-  std::uint16_t next_row[kStepCount * 16];
-};
-
-constexpr DecoderTable make_decoder_table() {
-  DecoderTable table{};
-  for (int index = 0; index < kStepCount; ++index) {
-    for (unsigned code = 0; code < 16; ++code) {
-      table.difference[16 * index + code] =
-          static_cast<std::int16_t>(decoded_difference(kStepTable[index], code));
-      table.next_row[16 * index + code] =
-          static_cast<std::uint16_t>(16 * next_step_index(index, kCodeIndexTable[code]));
-    }
-  }
-  return table;
-}
-
-constexpr DecoderTable kDecoderTable = make_decoder_table();
 
 // The remainders at which the encoder's magnitude goes up by one: the tests
 // remainder >= step, then >= half, then >= quarter, each subtracting what it
@@ -84,26 +59,6 @@ constexpr int scaled(std::uint8_t sample) {
 }
 
 }  // namespace
-
-void decode_code_run(const std::uint8_t* codes, std::size_t count, std::uint8_t* samples,
-                     AdpcmState& state) {
-  int predictor = state.predictor;
-  unsigned row = 16u * static_cast<unsigned>(state.step_index);
-  auto decode = [&](unsigned code) {
-    // std::min and std::max become conditional moves with both compilers
-    // here; the arithmetic form of clamp_without_branch is a longer chain.
-    predictor = std::max(std::min(predictor + kDecoderTable.difference[row + code], 2047), -2048);
-    row = kDecoderTable.next_row[row + code];
-    return sample_from_predictor(predictor);
-  };
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned byte = codes[i];
-    samples[2 * i] = decode(byte >> 4);
-    samples[2 * i + 1] = decode(byte & 15);
-  }
-  state.predictor = static_cast<std::int16_t>(predictor);
-  state.step_index = static_cast<std::int16_t>(row / 16);
-}
 
 // Codes `count` sample pairs with `encode`, in file order, the earlier sample
 // of each pair in the high nibble. Inlined into each encoder variant.

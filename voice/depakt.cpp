@@ -8,8 +8,8 @@
 // from the high nibble of the byte after the sound (the terminator, the next
 // block's type, or the end of the input, which reads as code 15). The new
 // length 2D + 2 counts the rate and pack bytes, the stand-in byte and the
-// samples. The code reader's bit-by-bit reading with 4 bits a code is the
-// same as taking each byte's two nibbles, high first.
+// samples. Each code byte holds two codes, the high nibble first; the pair
+// decoder takes them a byte at a time, and adpcm_decode the odd last code.
 #include "voice/depakt.h"
 
 #include <algorithm>
@@ -17,8 +17,8 @@
 
 #include "common/fatal_error.h"
 #include "voice/adpcm.h"
-#include "voice/adpcm_runs.h"
 #include "voice/code_pipeline.h"
+#include "voice/pair_decoder.h"
 #include "voice/voc_container.h"
 
 namespace voice {
@@ -45,9 +45,8 @@ constexpr const char* kNewSound =
 constexpr std::int32_t kMinPackedBlockLength = 3;
 
 // Decodes the code bytes of the sound with `threads` (see decode_code_stream),
-// then a byte 0xFF (two codes 15, as
-// the code reader gives once the input has ended) for each code byte of the
-// first block that the input lacks.
+// then a byte 0xFF (two codes 15: an ended input reads as all ones) for each
+// code byte of the first block that the input lacks.
 void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& output,
                         AdpcmState& state, unsigned threads) {
   CodeSourceOf<SoundData> codes(sound);
@@ -60,7 +59,7 @@ void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& ou
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::int64_t>({left, static_cast<std::int64_t>(sizeof ended),
                                 static_cast<std::int64_t>(samples.size() / 2)}));
-    decode_code_run(ended, n, samples.data(), state);
+    decode_code_pairs(ended, n, samples.data(), state);
     output.commit(2 * n);
     left -= static_cast<std::int64_t>(n);
   }

@@ -8,11 +8,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "voice/decoder_steps.h"
+
 namespace voice {
 
 namespace {
 
-constexpr int kStepCount = static_cast<int>(kStepTable.size());
 constexpr int kMinPredictor = -2048;
 constexpr int kMaxPredictor = 2047;
 
@@ -32,16 +33,15 @@ constexpr PairTable make_pair_table() {
   PairTable table{};
   for (int index = 0; index < kStepCount; ++index) {
     for (unsigned byte = 0; byte < 256; ++byte) {
-      const unsigned first = byte >> 4;
-      const unsigned second = byte & 15;
-      const int middle = next_step_index(index, kCodeIndexTable[first]);
-      const int after = next_step_index(middle, kCodeIndexTable[second]);
+      // Both codes' steps, one after the other, from the one-code table.
+      const unsigned first = 16 * static_cast<unsigned>(index) + (byte >> 4);
+      const unsigned middle = kDecoderSteps.next_row[first];
+      const unsigned second = middle + (byte & 15);
+      const int after = kDecoderSteps.next_row[second] / 16;
       const int entry = kRowSize * index + static_cast<int>(byte);
       table.next_row[entry] = static_cast<std::uint16_t>(kRowBytes * after);
-      table.difference[entry][0] =
-          static_cast<std::int16_t>(decoded_difference(kStepTable[index], first));
-      table.difference[entry][1] =
-          static_cast<std::int16_t>(decoded_difference(kStepTable[middle], second));
+      table.difference[entry][0] = kDecoderSteps.difference[first];
+      table.difference[entry][1] = kDecoderSteps.difference[second];
     }
   }
   return table;

@@ -1,4 +1,5 @@
-// The table-driven sample loops against the one-sample coder they stand for.
+// The open-loop encoder's table-driven loops against the one-sample coder they
+// stand for.
 #include "voice/adpcm_runs.h"
 
 #include <gtest/gtest.h>
@@ -9,28 +10,6 @@
 namespace {
 
 using voice::AdpcmState;
-
-// Every step index, every code byte, predictors across the whole range.
-TEST(DecodeCodeRun, MatchesAdpcmDecodeForEveryStateAndCode) {
-  for (std::int16_t index = 0; index <= voice::kMaxStepIndex; ++index) {
-    for (int predictor = -2048; predictor <= 2047; predictor += 13) {
-      for (unsigned byte = 0; byte < 256; ++byte) {
-        AdpcmState expected_state{static_cast<std::int16_t>(predictor), index};
-        const std::uint8_t expected[2] = {
-            voice::sample_from_predictor(voice::adpcm_decode(expected_state, byte >> 4)),
-            voice::sample_from_predictor(voice::adpcm_decode(expected_state, byte & 15))};
-        AdpcmState state{static_cast<std::int16_t>(predictor), index};
-        const std::uint8_t code = static_cast<std::uint8_t>(byte);
-        std::uint8_t samples[2] = {0, 0};
-        voice::decode_code_run(&code, 1, samples, state);
-        ASSERT_TRUE(samples[0] == expected[0] && samples[1] == expected[1] &&
-                    state.predictor == expected_state.predictor &&
-                    state.step_index == expected_state.step_index)
-            << "index " << index << " predictor " << predictor << " byte " << byte;
-      }
-    }
-  }
-}
 
 using EncodeRun = void (*)(const std::uint8_t*, std::size_t, std::uint8_t*, AdpcmState&);
 
