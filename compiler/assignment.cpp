@@ -38,7 +38,7 @@ std::string_view trim_blanks(std::string_view text) {
 std::uint16_t find_operand(std::string_view name, std::string_view culprit,
                            const SymbolTable& symbols) {
   std::optional<std::uint16_t> value = symbols.lookup(name);
-  if (!value) compile_error("Unknown Variable", culprit, name);
+  if (!value) compile_error(ErrorKind::kUnknownVariable, "Unknown Variable", culprit, name);
   return *value;
 }
 
@@ -76,7 +76,8 @@ void compile_assignment(std::string_view target, std::string_view operand_text,
     }
     std::optional<std::uint16_t> value = symbols.lookup(name);
     if (!value) {
-      compile_error("Unknown Variable", trim_blanks(rest.substr(start, i - start)), name);
+      compile_error(ErrorKind::kUnknownVariable, "Unknown Variable",
+                    trim_blanks(rest.substr(start, i - start)), name);
     }
     record.emit_word(*value);
     if (i == rest.size()) break;

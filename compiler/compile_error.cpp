@@ -2,8 +2,9 @@
 
 namespace zef {
 
-void compile_error(const std::string& message, std::string_view culprit, std::string_view name) {
-  throw CompileError(message, culprit, std::string(name));
+void compile_error(ErrorKind kind, const std::string& message, std::string_view culprit,
+                   std::string_view name) {
+  throw CompileError(kind, message, culprit, std::string(name));
 }
 
 }  // namespace zef

@@ -67,8 +67,8 @@ CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::os
     if (state.if_blocks.depth() != 0) {
       // The innermost block left open, where its IF stands.
       LabelTable::Place place = state.labels.first_reference_of(state.if_blocks.innermost_label());
-      throw CompileError("IF .. ENDIF mismatch", {}, std::string(state.if_blocks.innermost_label()),
-                         place.column, place.line);
+      throw CompileError(ErrorKind::kIfEndifMismatch, "IF .. ENDIF mismatch", {},
+                         std::string(state.if_blocks.innermost_label()), place.column, place.line);
     }
 
     result.length = state.records.output_offset();
@@ -95,7 +95,10 @@ CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::os
     result.status = 1;
     result.message = error.what();
     if (in_pass_one) result.line = line.number;
+    result.text = result.message;
     if (const auto* located = dynamic_cast<const CompileError*>(&error)) {
+      result.kind = located->kind();
+      result.text = located->message();
       result.name = located->name();
       if (located->line() != 0) result.line = located->line();
       result.column =

@@ -10,11 +10,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "compiler/byte_source.h"
+#include "compiler/compile_error.h"
 #include "compiler/scenario_file.h"
 
 namespace zef {
@@ -28,6 +30,11 @@ struct CompileResult {
   // about, if any (the unknown variable or label, the first word that is no
   // keyword, the label defined twice, the condition).
   std::string message;
+  // The same without the ending that announces the run's end (" -
+  // Aborting!"), and its kind: none for a failure outside the script, such
+  // as a file that cannot be written.
+  std::string text;
+  std::optional<ErrorKind> kind;
   std::uint32_t line = 0;
   std::uint32_t column = 0;
   std::string name;

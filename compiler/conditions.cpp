@@ -13,12 +13,13 @@ void IfBlocks::compile_if(std::string_view operand_text, OutputRecords& record, 
 
   std::size_t paren = operand_text.find('(');
   if (paren == std::string_view::npos || paren == 0) {
-    compile_error("Syntax error in IF command", operand_text);
+    compile_error(ErrorKind::kSyntaxErrorInIf, "Syntax error in IF command", operand_text);
   }
   // Everything before the parenthesis, a trailing blank included, is the name.
   std::string_view name = operand_text.substr(0, paren);
   std::size_t index = find_condition(name);
-  if (index == kConditionTable.size()) compile_error("Unknown condition", name, name);
+  if (index == kConditionTable.size())
+    compile_error(ErrorKind::kUnknownCondition, "Unknown condition", name, name);
   record.emit_word(static_cast<std::uint16_t>(index));
 
   encode_operands(operand_text.substr(paren), kConditionTable[index].signature, record, symbols);
@@ -34,7 +35,7 @@ void IfBlocks::open_block(std::uint32_t output_offset, LabelTable& labels) {
 
 void IfBlocks::compile_endif(OutputRecords& record, LabelTable& labels) {
   // A stray ENDIF has no block to close: the script is unbalanced.
-  if (end_labels_.empty()) compile_error("IF .. ENDIF mismatch", {});
+  if (end_labels_.empty()) compile_error(ErrorKind::kIfEndifMismatch, "IF .. ENDIF mismatch");
   labels.define_label(end_labels_.back(), record.output_offset());
   end_labels_.pop_back();
   record.start_record();

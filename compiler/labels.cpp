@@ -72,7 +72,7 @@ void LabelTable::define_label(std::string_view name, std::uint32_t output_offset
   if (found == NameIndex::kAbsent)
     found = add_label(name, hash);
   else if (labels_[found].defined)
-    compile_error("Duplicate Label", name, name);
+    compile_error(ErrorKind::kDuplicateLabel, "Duplicate Label", name, name);
   labels_[found].offset = output_offset;
   labels_[found].defined = true;
 }
@@ -95,8 +95,8 @@ void LabelTable::resolve_label_references(ScenarioFile& file) const {
     const Label& label = labels_[fixup.label];
     if (!label.defined) {
       std::string_view name = names_.name(fixup.label);
-      throw CompileError(unknown_label_message(name), {}, std::string(name), fixup.source.column,
-                         fixup.source.line);
+      throw CompileError(ErrorKind::kUnknownLabel, unknown_label_message(name), {},
+                         std::string(name), fixup.source.column, fixup.source.line);
     }
     file.write_word_at(fixup.place, static_cast<std::uint16_t>(label.offset));
   }

@@ -26,16 +26,20 @@ void encode_variable(std::string_view text, OutputRecords& record, const SymbolT
     name.push_back(to_upper(c));
   }
   std::optional<std::uint16_t> value = symbols.lookup(name);
-  if (!value) compile_error("Unknown Variable", text.substr(0, name.size()), name);
+  if (!value)
+    compile_error(ErrorKind::kUnknownVariable, "Unknown Variable", text.substr(0, name.size()),
+                  name);
   record.emit_word(*value);
 }
 
 // S: everything between the next two double quotes.
 void encode_string(std::string_view text, OutputRecords& record) {
   std::size_t open = text.find('"');
-  if (open == std::string_view::npos) compile_error("Bad string expected", text);
+  if (open == std::string_view::npos)
+    compile_error(ErrorKind::kBadString, "Bad string expected", text);
   std::size_t close = text.find('"', open + 1);
-  if (close == std::string_view::npos) compile_error("Bad string expected", text.substr(open));
+  if (close == std::string_view::npos)
+    compile_error(ErrorKind::kBadString, "Bad string expected", text.substr(open));
   for (std::size_t i = open + 1; i < close; ++i)
     record.emit_byte(static_cast<std::uint8_t>(text[i]));
   record.emit_byte(0);
@@ -67,7 +71,7 @@ std::string_view operand_extent(std::string_view text) {
 }
 
 [[noreturn]] void bad_frequency(std::string_view text) {
-  compile_error("Bad frequency", operand_extent(text));
+  compile_error(ErrorKind::kBadFrequency, "Bad frequency", operand_extent(text));
 }
 
 // R: v - 100 rounded to two decimals as DD.DD, the four digits packed as the

@@ -1,11 +1,11 @@
 #include "compiler/records.h"
 
-#include "common/fatal_error.h"
+#include "compiler/compile_error.h"
 
 namespace zef {
 
 void OutputRecords::record_too_long() {
-  common::fatal_error("Record too long");
+  throw CompileError(ErrorKind::kRecordTooLong, "Record too long");
 }
 
 std::string_view quoted_text(std::string_view operand_text) {
@@ -22,7 +22,8 @@ void OutputRecords::emit_quoted_text(std::string_view operand_text) {
 
 void OutputRecords::finish_record() {
   std::uint32_t next = output_offset_ + static_cast<std::uint32_t>(length_);
-  if (next > kMaxScenarioLength) common::fatal_error("Scenario file too long");
+  if (next > kMaxScenarioLength)
+    throw CompileError(ErrorKind::kScenarioTooLong, "Scenario file too long");
   output_offset_ = next;
   buffer_[kNextFieldAt] = static_cast<std::uint8_t>(next & 0xFF);
   buffer_[kNextFieldAt + 1] = static_cast<std::uint8_t>(next >> 8);

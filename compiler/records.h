@@ -49,10 +49,14 @@ static_assert(kConditionIndexAt == kLabelWordAt + 2 &&
               kConditionOperandsAt == kConditionIndexAt + 2);
 static_assert(kAssignmentExpressionAt == kAssignmentTargetAt + 2);
 
+// CommandTable positions that the compiler and the tools on it single out.
+inline constexpr std::uint16_t kIfType = 1;
 // The record type of an assignment (its CommandTable position is ":=").
 inline constexpr std::uint16_t kAssignmentType = 19;
-// Statement types from here on (EQU, ENDIF, KEY) write no record.
-inline constexpr std::uint16_t kFirstTypeWithoutRecord = 22;
+inline constexpr std::uint16_t kEquType = 22;
+inline constexpr std::uint16_t kEndIfType = 23;
+// Statement types from EQU on (EQU, ENDIF, KEY) write no record.
+inline constexpr std::uint16_t kFirstTypeWithoutRecord = kEquType;
 
 // Capacity of the RecordBuffer, in bytes.
 inline constexpr std::size_t kRecordCapacity = 200;

@@ -90,9 +90,10 @@ bool SourceReader::read_script_line(ScriptLine& line) {
   if (echo_.size() >= kEchoBatch) flush_echo();
   // A failed read ends the input; what was read of the line is echoed first.
   if (script_.failed() || normaliser_.overflow_column() != 0) flush_echo();
-  if (script_.failed()) common::fatal_error("Cannot read input file!");
+  if (script_.failed()) throw CompileError(ErrorKind::kCannotRead, "Cannot read input file!");
   if (normaliser_.overflow_column() != 0) {
-    throw CompileError(kLineTooLong, {}, "", normaliser_.overflow_column());
+    throw CompileError(ErrorKind::kLineTooLong, kLineTooLong, {}, "",
+                       normaliser_.overflow_column());
   }
   return line_feed;
 }

@@ -84,8 +84,8 @@ void parse_statement(std::string_view line, const LineForm& form, CompilerState&
       break;
     case LineKind::kNoStatement:
       // The first word, or what stands where it should be.
-      compile_error("Syntax Error", form.first_word.empty() ? line.substr(0, 1) : form.first_word,
-                    form.first_word);
+      compile_error(ErrorKind::kSyntaxError, "Syntax Error",
+                    form.first_word.empty() ? line.substr(0, 1) : form.first_word, form.first_word);
     case LineKind::kAssignment:
       compile_assignment(form.first_word, form.operand_text, state.records, state.symbols);
       [[fallthrough]];
@@ -139,15 +139,16 @@ void dispatch_command(std::uint16_t type, std::string_view operand_text, Compile
 }
 
 void check_limits(const CompilerState& state) {
-  if (state.labels.label_count() >= kMaxLabels) common::fatal_error("Too many labels - Aborting!");
+  if (state.labels.label_count() >= kMaxLabels)
+    throw CompileError(ErrorKind::kTooManyLabels, "Too many labels - Aborting!");
   if (state.labels.reference_count() >= kMaxLabelReferences) {
-    common::fatal_error("Too many label references - Aborting!");
+    throw CompileError(ErrorKind::kTooManyLabelReferences, "Too many label references - Aborting!");
   }
   if (state.if_blocks.depth() > kMaxIfDepth) {
-    common::fatal_error("Too many nested IF statements - Aborting!");
+    throw CompileError(ErrorKind::kTooManyNestedIfs, "Too many nested IF statements - Aborting!");
   }
   if (state.symbols.symbol_count() >= kMaxSymbols) {
-    common::fatal_error("Too many equates - Aborting!");
+    throw CompileError(ErrorKind::kTooManyEquates, "Too many equates - Aborting!");
   }
 }
 

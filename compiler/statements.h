@@ -91,8 +91,9 @@ constexpr bool only_operand_lists_have_signatures() {
 static_assert(keywords_are_unique(kCommandTable) && keywords_are_unique(kConditionTable));
 static_assert(only_operand_lists_have_signatures());
 static_assert(kCommandTable[kAssignmentType].form == OperandForm::kAssignment);
-static_assert(kCommandTable[kFirstTypeWithoutRecord - 1].keyword == "MENU" &&
-              kCommandTable[kFirstTypeWithoutRecord].keyword == "EQU");
+static_assert(kCommandTable[kIfType].keyword == "IF" && kCommandTable[kEquType].keyword == "EQU" &&
+              kCommandTable[kEndIfType].keyword == "ENDIF");
+static_assert(kCommandTable[kFirstTypeWithoutRecord - 1].keyword == "MENU");
 
 // What a normalised line is, decided in this order: empty; a comment (";"
 // first); a label definition (the first word directly followed by a colon

@@ -61,7 +61,7 @@ std::optional<std::uint16_t> SymbolTable::lookup(std::string_view name) const {
 
 std::uint16_t SymbolTable::find_symbol(std::string_view name) const {
   std::optional<std::uint16_t> value = lookup(name);
-  if (!value) common::fatal_error("Unknown Variable");
+  if (!value) throw CompileError(ErrorKind::kUnknownVariable, "Unknown Variable");
   return *value;
 }
 
@@ -104,7 +104,8 @@ std::optional<Equate> read_equate(std::string_view operand_text) {
 // EQU name value
 void SymbolTable::compile_equ(std::string_view operand_text) {
   std::optional<Equate> equate = read_equate(operand_text);
-  if (!equate) compile_error("Bad Equate", operand_text, equ_name(operand_text));
+  if (!equate)
+    compile_error(ErrorKind::kBadEquate, "Bad Equate", operand_text, equ_name(operand_text));
   add_symbol(equate->name, equate->value);
 }
 

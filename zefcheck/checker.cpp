@@ -21,23 +21,10 @@ namespace {
 using zef::LineForm;
 using zef::LineKind;
 
-constexpr std::uint16_t kIfType = 1;
-constexpr std::uint16_t kEquType = 22;
-constexpr std::uint16_t kEndIfType = 23;
-
-// ZEF's message without the "- Aborting!" that ends a run.
-std::string core_message(std::string message) {
-  for (std::string_view ending : {" - Aborting!", " ..Aborting!!!"}) {
-    if (message.ends_with(ending)) message.resize(message.size() - ending.size());
-  }
-  return message;
-}
-
-// Errors after which the rest of the script cannot be checked.
-bool ends_the_check(const std::string& message) {
-  return message.starts_with("Too many") || message == "Scenario file too long" ||
-         message == "Cannot read input file!";
-}
+using zef::ErrorKind;
+using zef::kEndIfType;
+using zef::kEquType;
+using zef::kIfType;
 
 // ZEFCHECK writes no scenario file.
 class NoScenarioFile final : public zef::ScenarioFile {
@@ -77,9 +64,10 @@ class Checker {
   void check_encoding();
   void check_line_ends();
   void compile_line(const LineForm& form);
-  void report_error(const common::FatalError& error, const LineForm& form);
-  std::string describe(const common::FatalError& error, const LineForm& form);
-  void salvage(const LineForm& form, const std::string& message);
+  void report_error(const zef::CompileError& error, const LineForm& form);
+  std::string describe(const zef::CompileError& error, const LineForm& form);
+  std::string describe_unknown_variable(const zef::CompileError& error, const LineForm& form);
+  void salvage(const LineForm& form, ErrorKind kind);
   void check_duplicate_equ(const LineForm& form);
   // `defined`: for an ENDIF, the end label it defined.
   void note_flow(const LineForm& form, std::string_view defined = {});
@@ -119,13 +107,13 @@ CheckReport Checker::run() {
     line_diagnostics_.clear();
     try {
       more = reader_.read_script_line(line_);
-    } catch (const common::FatalError& error) {
+    } catch (const zef::CompileError& error) {
       more = line_.line_feed;
       if (line_.number == 1) check_encoding();
       LineForm form = zef::classify_line(line_.text);
       report_error(error, form);
       check_line_ends();
-      if (!report_.stopped) salvage(form, error.what());
+      if (!report_.stopped) salvage(form, error.kind());
       finish_line();
       continue;
     }
@@ -217,36 +205,33 @@ void Checker::compile_line(const LineForm& form) {
   }
   try {
     zef::parse_statement(line_.text, form, state_, file_);
-  } catch (const common::FatalError& error) {
+  } catch (const zef::CompileError& error) {
     report_error(error, form);
-    if (!report_.stopped) salvage(form, error.what());
+    if (!report_.stopped) salvage(form, error.kind());
     return;
   }
   note_flow(form, end_label);
 }
 
-void Checker::report_error(const common::FatalError& error, const LineForm& form) {
-  std::string message = error.what();
-  if (ends_the_check(message)) report_.stopped = true;
+void Checker::report_error(const zef::CompileError& error, const LineForm& form) {
+  if (zef::ends_every_check(error.kind())) report_.stopped = true;
   // A UTF-16 script fails on every line: the first failure says it all.
   if (utf16_ && had_error_) return;
-  const auto* located = dynamic_cast<const zef::CompileError*>(&error);
-  const std::string name = located != nullptr ? located->name() : "";
-  if (message == "Unknown Variable" && failed_equs_.count(name)) {
+  const std::string& name = error.name();
+  if (error.is(ErrorKind::kUnknownVariable) && failed_equs_.count(name)) {
     return;  // its EQU failed, and was reported there
   }
-  std::string_view culprit = located != nullptr ? located->culprit() : std::string_view();
-  Diagnostic diagnostic = mark(line_, culprit, Severity::kError, describe(error, form));
-  if (located != nullptr && located->column() != 0) {
-    diagnostic.column = located->column();
+  Diagnostic diagnostic = mark(line_, error.culprit(), Severity::kError, describe(error, form));
+  if (error.column() != 0) {
+    diagnostic.column = error.column();
     diagnostic.length = 1;
   }
   had_error_ = true;
-  if (message == "Unknown Variable") {
+  if (error.is(ErrorKind::kUnknownVariable)) {
     unknown_variables_.emplace_back(report_.diagnostics.size() + line_diagnostics_.size(), name);
   }
   line_diagnostics_.push_back(std::move(diagnostic));
-  if (message == "Duplicate Label") {
+  if (error.is(ErrorKind::kDuplicateLabel)) {
     if (std::uint32_t first = first_definition(name, false); first != 0) {
       line_diagnostics_.push_back(
           Diagnostic{Severity::kNote, first, 0, 1, quoted(name) + " is first defined here", {}});
@@ -254,97 +239,105 @@ void Checker::report_error(const common::FatalError& error, const LineForm& form
   }
 }
 
-std::string Checker::describe(const common::FatalError& error, const LineForm& form) {
-  std::string message = core_message(error.what());
-  const auto* located = dynamic_cast<const zef::CompileError*>(&error);
-  std::string name = located != nullptr ? located->name() : "";
-  if (message == "Unknown Variable") {
-    if (name.empty()) {
-      std::string_view culprit = located != nullptr ? located->culprit() : std::string_view();
-      bool blank = culprit.data() != nullptr &&
-                   culprit.data() < line_.text.data() + line_.text.size() &&
-                   culprit.data()[0] == ' ';
-      if (form.kind == LineKind::kAssignment) {
-        return message + ": an operand is missing (a number or a sign cannot stand alone)";
+std::string Checker::describe(const zef::CompileError& error, const LineForm& form) {
+  const std::string message(error.message());
+  const std::string& name = error.name();
+  switch (error.kind()) {
+    case ErrorKind::kUnknownVariable:
+      return describe_unknown_variable(error, form);
+    case ErrorKind::kSyntaxError: {
+      if (form.first_word.empty()) {
+        if (std::string_view(line_.raw).starts_with("\xEF\xBB\xBF")) {
+          return message + " (the byte-order mark before the first word is read as text)";
+        }
+        return message + ": a line cannot start with " + quoted(line_.text.substr(0, 1));
       }
-      return message + ": the name is empty" + (blank ? " (a blank before a name ends it)" : "");
-    }
-    std::string text = message + " " + quoted(name);
-    if (form.kind == LineKind::kAssignment && name.find(';') != std::string::npos) {
-      return text + " (a comment after an assignment becomes part of its last name)";
-    }
-    if (form.kind == LineKind::kAssignment &&
-        name.find_first_not_of("0123456789.+-") == std::string::npos) {
-      return text + " (an assignment's operands are names: name the number with EQU first)";
-    }
-    // The table only grows by EQUs, so one search a name is enough for
-    // the many uses a misspelt name may have.
-    auto cached = variable_suggestions_.find(name);
-    if (cached == variable_suggestions_.end()) {
+      std::string text = message + ": " + quoted(name) + " is no keyword";
+      if (form.operand_text.starts_with(':')) {
+        return text + " (a label's colon must follow its name directly)";
+      }
       Suggestion suggestion(name);
-      state_.symbols.for_each_name(
-          [&](std::string_view candidate) { suggestion.consider(candidate); });
-      cached = variable_suggestions_.emplace(name, suggestion.best()).first;
+      for (const zef::Command& command : zef::kCommandTable) suggestion.consider(command.keyword);
+      return text + did_you_mean(suggestion.best());
     }
-    return text + did_you_mean(cached->second);
-  }
-  if (message == "Syntax Error") {
-    if (form.first_word.empty()) {
-      if (std::string_view(line_.raw).starts_with("\xEF\xBB\xBF")) {
-        return message + " (the byte-order mark before the first word is read as text)";
+    case ErrorKind::kUnknownCondition: {
+      std::string text = message + " " + quoted(name);
+      if (name.ends_with(' ')) return text + " (no blank may stand before the parenthesis)";
+      Suggestion suggestion(name);
+      for (const zef::Condition& condition : zef::kConditionTable) {
+        suggestion.consider(condition.keyword);
       }
-      return message + ": a line cannot start with " + quoted(line_.text.substr(0, 1));
+      return text + did_you_mean(suggestion.best());
     }
-    std::string text = message + ": " + quoted(name) + " is no keyword";
-    if (form.operand_text.starts_with(':')) {
-      return text + " (a label's colon must follow its name directly)";
+    case ErrorKind::kDuplicateLabel: {
+      std::string text = message + " " + quoted(name);
+      if (name.starts_with("IFLBL")) text += " (IFLBLn is the end label of the n-th IF block)";
+      return text;
     }
+    case ErrorKind::kSyntaxErrorInIf:
+      return message + " (an IF needs a condition and its operands in parentheses: IF GEARUP())";
+    case ErrorKind::kBadFrequency:
+      return message + " (a frequency is 100.00 to 199.99)";
+    case ErrorKind::kBadString:
+      return message + " (the text must stand in double quotes)";
+    case ErrorKind::kBadEquate:
+      return message + (name.empty() ? "" : " " + quoted(name)) +
+             " (EQU needs a name and a whole number other than -1 and 65535)";
+    case ErrorKind::kLineTooLong:
+      return message + ": more than 255 characters (" + std::to_string(line_.raw_length) +
+             " as written)";
+    case ErrorKind::kRecordTooLong:
+      return message + ": the statement needs more than 200 bytes";
+    case ErrorKind::kIfEndifMismatch:
+      return message + ": this ENDIF has no open IF";
+    default:
+      return message;
+  }
+}
+
+std::string Checker::describe_unknown_variable(const zef::CompileError& error,
+                                               const LineForm& form) {
+  const std::string message(error.message());
+  const std::string& name = error.name();
+  if (name.empty()) {
+    std::string_view culprit = error.culprit();
+    bool blank = culprit.data() != nullptr &&
+                 culprit.data() < line_.text.data() + line_.text.size() && culprit.data()[0] == ' ';
+    if (form.kind == LineKind::kAssignment) {
+      return message + ": an operand is missing (a number or a sign cannot stand alone)";
+    }
+    return message + ": the name is empty" + (blank ? " (a blank before a name ends it)" : "");
+  }
+  std::string text = message + " " + quoted(name);
+  if (form.kind == LineKind::kAssignment && name.find(';') != std::string::npos) {
+    return text + " (a comment after an assignment becomes part of its last name)";
+  }
+  if (form.kind == LineKind::kAssignment &&
+      name.find_first_not_of("0123456789.+-") == std::string::npos) {
+    return text + " (an assignment's operands are names: name the number with EQU first)";
+  }
+  // The table only grows by EQUs, so one search a name is enough for
+  // the many uses a misspelt name may have.
+  auto cached = variable_suggestions_.find(name);
+  if (cached == variable_suggestions_.end()) {
     Suggestion suggestion(name);
-    for (const zef::Command& command : zef::kCommandTable) suggestion.consider(command.keyword);
-    return text + did_you_mean(suggestion.best());
+    state_.symbols.for_each_name(
+        [&](std::string_view candidate) { suggestion.consider(candidate); });
+    cached = variable_suggestions_.emplace(name, suggestion.best()).first;
   }
-  if (message == "Unknown condition") {
-    std::string text = message + " " + quoted(name);
-    if (name.ends_with(' ')) return text + " (no blank may stand before the parenthesis)";
-    Suggestion suggestion(name);
-    for (const zef::Condition& condition : zef::kConditionTable) {
-      suggestion.consider(condition.keyword);
-    }
-    return text + did_you_mean(suggestion.best());
-  }
-  if (message == "Duplicate Label") {
-    std::string text = message + " " + quoted(name);
-    if (name.starts_with("IFLBL")) text += " (IFLBLn is the end label of the n-th IF block)";
-    return text;
-  }
-  if (message == "Syntax error in IF command") {
-    return message + " (an IF needs a condition and its operands in parentheses: IF GEARUP())";
-  }
-  if (message == "Bad frequency") return message + " (a frequency is 100.00 to 199.99)";
-  if (message == "Bad string expected") return message + " (the text must stand in double quotes)";
-  if (message == "Bad Equate") {
-    return message + (name.empty() ? "" : " " + quoted(name)) +
-           " (EQU needs a name and a whole number other than -1 and 65535)";
-  }
-  if (message == "Line too long") {
-    return message + ": more than 255 characters (" + std::to_string(line_.raw_length) +
-           " as written)";
-  }
-  if (message == "Record too long") return message + ": the statement needs more than 200 bytes";
-  if (message == "IF .. ENDIF mismatch") return message + ": this ENDIF has no open IF";
-  return message;
+  return text + did_you_mean(cached->second);
 }
 
 // What later lines depend on survives a line in error.
-void Checker::salvage(const LineForm& form, const std::string& message) {
-  if (form.kind == LineKind::kLabel && message == "Line too long") {
+void Checker::salvage(const LineForm& form, ErrorKind kind) {
+  if (form.kind == LineKind::kLabel && kind == ErrorKind::kLineTooLong) {
     try {
       state_.labels.define_label(form.first_word, state_.records.output_offset());
       note_flow(form);
-    } catch (const common::FatalError&) {
+    } catch (const zef::CompileError&) {
     }
   }
-  if (form.kind == LineKind::kNoStatement && message == "Syntax Error") {
+  if (form.kind == LineKind::kNoStatement && kind == ErrorKind::kSyntaxError) {
     // A misspelt IF or ENDIF still opens or closes its block, so that the
     // blocks around it pair as meant.
     Suggestion suggestion(form.first_word);
@@ -355,7 +348,7 @@ void Checker::salvage(const LineForm& form, const std::string& message) {
     if (suggestion.best() == "ENDIF" && state_.if_blocks.depth() != 0) {
       try {
         state_.if_blocks.compile_endif(state_.records, state_.labels);
-      } catch (const common::FatalError&) {
+      } catch (const zef::CompileError&) {
         state_.if_blocks.close_block();  // its end label is a label of the script
       }
     }

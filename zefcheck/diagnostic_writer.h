@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "zefcheck/checker.h"
+#include "zefcheck/check_report.h"
 #include "zefcheck/diagnostic.h"
 
 namespace zefcheck {

@@ -18,15 +18,12 @@ using zef::LineKind;
 
 // CommandTable positions of the statements that steer the flow.
 constexpr std::uint16_t kEof = 0;
-constexpr std::uint16_t kIf = 1;
 constexpr std::uint16_t kGoto = 2;
 constexpr std::uint16_t kOnCrash = 7;
 constexpr std::uint16_t kGosub = 8;
 constexpr std::uint16_t kReturn = 9;
 constexpr std::uint16_t kOnStall = 17;
 constexpr std::uint16_t kReturn2 = 18;
-constexpr std::uint16_t kEquate = 22;
-constexpr std::uint16_t kEndIf = 23;
 constexpr std::uint16_t kKey = 24;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -126,7 +123,7 @@ std::string Pieces::condition(std::size_t i) const {
 
 Pieces::Pieces(const CheckReport& checked) : report(checked) {
   for (const FlowLine& line : report.flow) {
-    if (!is(line, kEquate) && !is(line, kKey)) flow.push_back(&line);
+    if (!is(line, zef::kEquType) && !is(line, kKey)) flow.push_back(&line);
   }
   // Each IF's ENDIF, and the IF around each line.
   std::vector<std::size_t> endif_of(flow.size(), kNone);
@@ -134,8 +131,8 @@ Pieces::Pieces(const CheckReport& checked) : report(checked) {
   std::vector<std::size_t> open;
   for (std::size_t i = 0; i < flow.size(); ++i) {
     if (!open.empty()) enclosing[i] = open.back();
-    if (is(*flow[i], kIf)) open.push_back(i);
-    if (is(*flow[i], kEndIf) && !open.empty()) {
+    if (is(*flow[i], zef::kIfType)) open.push_back(i);
+    if (is(*flow[i], zef::kEndIfType) && !open.empty()) {
       endif_of[open.back()] = i;
       open.pop_back();
     }
@@ -143,7 +140,7 @@ Pieces::Pieces(const CheckReport& checked) : report(checked) {
 
   piece_of.resize(flow.size());
   for (std::size_t i = 0; i < flow.size(); ++i) {
-    bool starts = i == 0 || is(*flow[i], kEndIf) || is(*flow[i - 1], kIf) ||
+    bool starts = i == 0 || is(*flow[i], zef::kEndIfType) || is(*flow[i - 1], zef::kIfType) ||
                   ends_the_way(*flow[i - 1]) ||
                   (flow[i]->kind == LineKind::kLabel && flow[i - 1]->kind != LineKind::kLabel);
     if (starts) bounds.emplace_back(i, i);
@@ -176,7 +173,7 @@ Pieces::Pieces(const CheckReport& checked) : report(checked) {
     bool has_next = p + 1 < bounds.size();
     if (is(end, kGoto)) {
       if (std::size_t to = target(end); to != kNone) steps.push_back({to, EdgeKind::kGoto, last});
-    } else if (is(end, kIf)) {
+    } else if (is(end, zef::kIfType)) {
       if (has_next) steps.push_back({p + 1, EdgeKind::kIfEnter, last});
       if (endif_of[last] != kNone) {
         steps.push_back({piece_of[endif_of[last]], EdgeKind::kIfSkip, last});

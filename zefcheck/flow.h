@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "zefcheck/checker.h"
+#include "zefcheck/check_report.h"
 #include "zefcheck/diagnostic.h"
 
 namespace zefcheck {

@@ -52,6 +52,46 @@ TEST(CompileResult, SaysWhereEachErrorArose) {
   }
 }
 
+// Callers tell errors apart by their kind; the text without the ending that
+// announces the run's end is what ZEFCHECK builds its message on.
+TEST(CompileResult, NamesTheKindOfEachError) {
+  using zef::ErrorKind;
+  std::string nine_ifs;
+  for (int i = 0; i < 9; ++i) nine_ifs += "IF GEARUP()\n";
+  std::string many_equates;
+  for (int i = 0; i < 1000; ++i) many_equates += "EQU N" + std::to_string(i) + " 1\n";
+  const std::string long_text = "PRINT \"" + std::string(200, 'a') + "\"\n";
+  const struct {
+    std::string script;
+    ErrorKind kind;
+    const char* text;
+  } cases[] = {
+      {"SETVAR(SPEEDD,5)\n", ErrorKind::kUnknownVariable, "Unknown Variable"},
+      {"FLY\n", ErrorKind::kSyntaxError, "Syntax Error"},
+      {"PRINTVAR(A,B)\n", ErrorKind::kBadString, "Bad string expected"},
+      {"IF NAV1(99)\n", ErrorKind::kBadFrequency, "Bad frequency"},
+      {"EQU X\n", ErrorKind::kBadEquate, "Bad Equate"},
+      {"IF GEARUP\n", ErrorKind::kSyntaxErrorInIf, "Syntax error in IF command"},
+      {"IF FLYING()\n", ErrorKind::kUnknownCondition, "Unknown condition"},
+      {"ENDIF\n", ErrorKind::kIfEndifMismatch, "IF .. ENDIF mismatch"},
+      {"A:\nA:\n", ErrorKind::kDuplicateLabel, "Duplicate Label"},
+      {"GOTO X\n", ErrorKind::kUnknownLabel, "Unknown label : X"},
+      {long_text, ErrorKind::kRecordTooLong, "Record too long"},
+      {"PRINT \"" + std::string(300, 'a') + "\"\n", ErrorKind::kLineTooLong, "Line too long"},
+      {nine_ifs, ErrorKind::kTooManyNestedIfs, "Too many nested IF statements"},
+      {many_equates, ErrorKind::kTooManyEquates, "Too many equates"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    zef_test::Compiled compiled = compile(c.script);
+    ASSERT_TRUE(compiled.result.kind.has_value());
+    EXPECT_EQ(*compiled.result.kind, c.kind);
+    EXPECT_EQ(compiled.result.text, c.text);
+    EXPECT_EQ(compiled.last_line(), compiled.result.message);
+    EXPECT_EQ(compiled.result.message, c.text + std::string(zef::aborting_ending(c.kind)));
+  }
+}
+
 TEST(CompileResult, CarriesTheSummaryAfterASuccess) {
   zef_test::Compiled compiled = compile("START:\nPRINT \"HI\"\nGOTO START\nIF GEARUP()\nENDIF\n");
   EXPECT_EQ(compiled.result.status, 0);

@@ -412,7 +412,7 @@ TEST(LanguageDoc, BuiltinVariableTableIsTheCompilersTable) {
 // sources write it as %s, the manual as NAME.
 TEST(LanguageDoc, MessageTableListsEveryCompilerMessage) {
   const std::regex call(
-      R"re((?:fatal_error|compile_error|fail|report_failure)\((?:console, )?"([^"]+)"[,)])re");
+      R"re((?:fatal_error|compile_error|CompileError|fail|report_failure)\((?:console, |ErrorKind::\w+,\s*)?"([^"]+)"[,)])re");
   const std::regex constant(R"re(constexpr const char\* k\w+ = "([^"]+)")re");
   std::set<std::string> in_sources;
   for (const auto& entry : std::filesystem::directory_iterator(ZEF_SOURCE_DIR "/compiler")) {

@@ -16,13 +16,6 @@ struct Discard : std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
 };
 
-std::string without_abort(std::string message) {
-  for (std::string_view ending : {" - Aborting!", " ..Aborting!!!"}) {
-    if (message.ends_with(ending)) message.resize(message.size() - ending.size());
-  }
-  return message;
-}
-
 }  // namespace
 
 std::string disagreement(std::string_view script) {
@@ -64,7 +57,7 @@ std::string disagreement(std::string_view script) {
            "\", ZEFCHECK's first error is on line " + std::to_string(first_error->line) + ": " +
            first_error->text;
   }
-  std::string message = without_abort(zef.message);
+  const std::string& message = zef.text;
   if (first_error->text.find(message) == std::string::npos) {
     return "ZEF's message \"" + message +
            "\" is not in ZEFCHECK's first error: " + first_error->text;
