@@ -20,6 +20,12 @@
 //   FAULT_TRACE=1    every counted call is listed on standard error.
 //   FAULT_AFTER_END=PATH this file is created when the program reads a file
 //                    again after a read of it has reached the end.
+//
+// A distribution's flags often carry -D_FORTIFY_SOURCE=2, whose headers
+// define read and fread as inline wrappers; this file defines those names
+// itself, so it is built without them. A program built with them calls
+// __read_chk and __fread_chk instead, which are counted like read and fread.
+#undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -174,6 +180,10 @@ ssize_t read(int fd, void* buffer, size_t size) {
   return result;
 }
 
+ssize_t __read_chk(int fd, void* buffer, size_t size, size_t /*buffer_size*/) {
+  return read(fd, buffer, size);
+}
+
 ssize_t write(int fd, const void* buffer, size_t size) {
   static const auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
   if (fails_now("write")) {
@@ -265,6 +275,10 @@ size_t fread(void* buffer, size_t size, size_t count, FILE* file) {
   const size_t result = real_fread(buffer, size, count, file);
   if (feof(file) != 0) note_read_result(fileno(file), 0);
   return result;
+}
+
+size_t __fread_chk(void* buffer, size_t /*buffer_size*/, size_t size, size_t count, FILE* file) {
+  return fread(buffer, size, count, file);
 }
 
 size_t fwrite(const void* buffer, size_t size, size_t count, FILE* file) {
