@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "common/fatal_error.h"
+#include "common/version.h"
 
 namespace common {
 
@@ -115,7 +116,7 @@ int run_core(const std::vector<std::string>& args, const Program& program, std::
       write_help(program, console);
       return 0;
     case Request::kVersion:
-      console << program.name << ' ' << kVersion << '\n';
+      console << program.name << ' ' << SCENARIO_TOOLS_VERSION << '\n';
       return 0;
     case Request::kRun:
       break;
@@ -138,8 +139,6 @@ int report_out_of_memory(std::ostream& stream, int fd, bool was_closed, const ch
 }
 
 }  // namespace
-
-const char* const kVersion = SCENARIO_TOOLS_VERSION;
 
 void write_help(const Program& program, std::ostream& out) {
   const std::size_t column = description_column(program.help);

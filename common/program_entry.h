@@ -52,9 +52,6 @@ struct Program {
   bool takes_options = false;
 };
 
-// The version of every program of the project.
-extern const char* const kVersion;
-
 // The program's help with the frame's lines for --help and --version.
 void write_help(const Program& program, std::ostream& out);
 

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "common/fatal_error.h"
+#include "common/version.h"
 #include "voice/adpcm.h"
 #include "voice/code_pipeline.h"
 #include "voice/pair_decoder.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* kBanner =
     "DEPAKT - .VOC file decompression utility\n"
     "Expands the 4-bit ADPCM sound block of a .VOC file into 8-bit PCM samples.\n"
-    "Version " VOICE_TOOLS_VERSION
+    "Version " SCENARIO_TOOLS_VERSION
     "\n"
     "Free software under the MIT licence.\n"
     "\n";

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "common/fatal_error.h"
+#include "common/version.h"
 #include "voice/adpcm.h"
 #include "voice/adpcm_runs.h"
 #include "voice/closed_loop_encoder.h"
@@ -26,7 +27,7 @@ namespace {
 constexpr const char* kBanner =
     "ENPAKT - .VOC file compression utility\n"
     "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM codes.\n"
-    "Version " VOICE_TOOLS_VERSION
+    "Version " SCENARIO_TOOLS_VERSION
     "\n"
     "Free software under the MIT licence.\n"
     "\n";

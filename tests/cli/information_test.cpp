@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/version.h"
 #include "tests/support/run_program.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "tests/support/run_program.h"
 #include "tests/voice/voc_fixtures.h"
 
@@ -32,7 +33,7 @@ struct Tool {
 
 std::string banner(const std::string& first_line, const std::string& what) {
   return first_line + "\n" + what +
-         "\nVersion " VOICE_TOOLS_VERSION "\nFree software under the MIT licence.\n\n";
+         "\nVersion " SCENARIO_TOOLS_VERSION "\nFree software under the MIT licence.\n\n";
 }
 
 Bytes with_header(const Bytes& from_type_byte) {
