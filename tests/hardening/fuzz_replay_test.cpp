@@ -1,7 +1,8 @@
-// Replays a fuzz target's seed corpus and its kept regression inputs through
-// the target itself, in the ordinary test builds (g++, clang++, sanitizers),
-// so every finding stays fixed and the target's properties hold on every
-// build. A property that fails aborts the test.
+// Replays a fuzz target's seed corpus, and its kept regression inputs where
+// the build found some, through the target itself in the ordinary test
+// builds (g++, clang++, sanitizers), so every finding stays fixed and the
+// target's properties hold on every build. A property that fails aborts the
+// test.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -36,9 +37,10 @@ TEST(FuzzReplay, SeedCorpus) {
   EXPECT_GT(replay_folder(FUZZ_SEEDS), 0) << "no seeds in " << FUZZ_SEEDS;
 }
 
+#ifdef FUZZ_REGRESSIONS
 TEST(FuzzReplay, RegressionInputs) {
-  const int count = replay_folder(FUZZ_REGRESSIONS);
-  if (count == 0) GTEST_SKIP() << "no regression inputs kept for this target";
+  EXPECT_GT(replay_folder(FUZZ_REGRESSIONS), 0) << "no regression inputs in " << FUZZ_REGRESSIONS;
 }
+#endif
 
 }  // namespace
