@@ -1,10 +1,11 @@
 #include "compiler/compiler.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "common/fatal_error.h"
-#include "common/file_identity.h"
 #include "common/input_file.h"
+#include "common/run_files.h"
 #include "compiler/compile_error.h"
 #include "compiler/compiler_state.h"
 #include "compiler/source_reader.h"
@@ -12,28 +13,35 @@
 
 namespace zef {
 
+namespace {
+
+constexpr const char* kCannotOpenInput = "Cannot open input file!";
+constexpr const char* kSameFile = "Input and output are the same file!";
+constexpr const char* kConsoleFile = "Output and console are the same file!";
+constexpr const char* kCannotOpenOutput = "Cannot open output file!";
+constexpr common::RunFileMessages kRunFileMessages = {kCannotOpenInput, kSameFile, kConsoleFile,
+                                                      kCannotOpenOutput};
+
+}  // namespace
+
 int compile_script(const std::vector<std::string>& args, std::ostream& console) {
   if (args.size() != 2) return common::report_failure(console, "USAGE:  ZEF infile outfile");
   const std::string& script_path = args[0];
   const std::string& scenario_path = args[1];
 
-  common::FileIdentity script_identity;
-  common::FileHandle script_file = common::open_input_file(script_path, &script_identity);
-  if (!script_file) return common::report_failure(console, "Cannot open input file!");
-  // Compared with the open script, so no other name or link for it passes.
-  switch (common::find_output_clash(script_identity, scenario_path)) {
-    case common::OutputClash::input:
-      return common::report_failure(console, "Input and output are the same file!");
-    case common::OutputClash::console:
-      return common::report_failure(console, "Output and console are the same file!");
-    case common::OutputClash::unknown:
-      return common::report_failure(console, "Cannot open output file!");
-    case common::OutputClash::none:
-      break;
-  }
+  common::FileHandle script_file;
   DiskScenarioFile scenario;
-  if (!scenario.open(scenario_path))
-    return common::report_failure(console, "Cannot open output file!");
+  auto open_script = [&](const std::string& path) -> std::optional<common::FileIdentity> {
+    common::FileIdentity identity;
+    script_file = common::open_input_file(path, &identity);
+    if (!script_file) return std::nullopt;
+    return identity;
+  };
+  auto open_scenario = [&](const std::string& path) { return scenario.open(path); };
+  if (const char* refusal = common::open_run_files(script_path, open_script, scenario_path,
+                                                   open_scenario, kRunFileMessages)) {
+    return common::report_failure(console, refusal);
+  }
 
   ByteSource script(script_file.get());
   return compile_source(script, scenario, console).status;

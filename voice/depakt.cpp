@@ -36,8 +36,6 @@ constexpr const char* kBanner =
 constexpr const char* kUsage = "USAGE: DEPAKT FILE1.VOC FILE2.VOC";
 constexpr const char* kNotPacked = ".VOC file is not packed!";
 constexpr const char* kNotTwoToOne = ".VOC file must be 2 to 1 compression!\n";
-constexpr const char* kBlockTooShort = ".VOC block is too short!";
-constexpr const char* kBlockTooLong = ".VOC block is too long!";
 constexpr const char* kNewSound =
     "The sound is in a type 9 block (16-bit, stereo or another coding): DEPAKT expands only "
     "4-bit ADPCM blocks";

@@ -34,8 +34,6 @@ constexpr const char* kBanner =
 constexpr const char* kUsage = "USAGE: ENPAKT FILE1.VOC FILE2.VOC";
 constexpr const char* kOpenLoopOption = "--open-loop";
 constexpr const char* kPacked = ".VOC file is packed!";
-constexpr const char* kBlockTooShort = ".VOC block is too short!";
-constexpr const char* kBlockTooLong = ".VOC block is too long!";
 constexpr const char* kNewSound =
     "The sound is in a type 9 block (16-bit, stereo or another coding): convert it to 8-bit "
     "mono first";

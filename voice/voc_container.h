@@ -62,6 +62,11 @@ inline constexpr const char* kNotSoundData =
 inline constexpr const char* kNotVocFile =
     "Not a .VOC file: it does not begin with \"Creative Voice File\"";
 
+// A first block with no room for the sound, or one whose sound the output's
+// length field could not count.
+inline constexpr const char* kBlockTooShort = ".VOC block is too short!";
+inline constexpr const char* kBlockTooLong = ".VOC block is too long!";
+
 // The head of the input's first block, as read. The rate and pack bytes keep
 // the value the byte read gave: 0..255, or kEndOfInput.
 struct BlockHead {

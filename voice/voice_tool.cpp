@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "common/fatal_error.h"
-#include "common/file_identity.h"
+#include "common/run_files.h"
 
 namespace voice {
 
@@ -60,21 +60,17 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
 
   // Large buffers: kept off the stack.
   auto input = std::make_unique<FileInput>();
-  if (!input->open(input_path)) return common::report_failure(console, kUnableToOpenInput);
-  // The output must not be the input under another name or through a link,
-  // nor the file that the console writes.
-  switch (common::find_output_clash(input->identity(), output_path)) {
-    case common::OutputClash::input:
-      return common::report_failure(console, kSameFile);
-    case common::OutputClash::console:
-      return common::report_failure(console, kConsoleFile);
-    case common::OutputClash::unknown:
-      return common::report_failure(console, kUnableToOpenOutput);
-    case common::OutputClash::none:
-      break;
-  }
   auto output = std::make_unique<FileOutput>();
-  if (!output->open(output_path)) return common::report_failure(console, kUnableToOpenOutput);
+  auto open_input = [&](const std::string& path) -> std::optional<common::FileIdentity> {
+    if (!input->open(path)) return std::nullopt;
+    return input->identity();
+  };
+  auto open_output = [&](const std::string& path) { return output->open(path); };
+  if (const char* refusal = common::open_run_files(
+          input_path, open_input, output_path, open_output,
+          {kUnableToOpenInput, kSameFile, kConsoleFile, kUnableToOpenOutput})) {
+    return common::report_failure(console, refusal);
+  }
   return convert_voice_file(tool, *input, *output, console, options);
 }
 
