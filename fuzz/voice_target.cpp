@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,9 +128,40 @@ void check_written_file(const Bytes& input, const Bytes& output) {
   FUZZ_CHECK(kTarget, output.back() == voice::kTerminatorBlock, "no terminator at the end");
 }
 
+// Every line a complete run may print.
 bool is_notice(const std::string& console) {
-  return console.ends_with(" after the first were not converted\n") ||
-         console == "1 sound block after the first was not converted\n";
+  constexpr const char* kNoticeStarts[] = {"Left out with them: ",
+                                           "A continuation block cut short ",
+                                           "The odd last sample was left out ",
+                                           "An incomplete sample frame ",
+                                           "Mixed down to mono ",
+                                           "Resampled from ",
+                                           "1 sound block after the first was not converted"};
+  std::size_t start = 0;
+  while (start < console.size()) {
+    const std::size_t end = console.find('\n', start);
+    if (end == std::string::npos) return false;
+    const std::string line = console.substr(start, end - start);
+    const bool known = line.ends_with(" after the first were not converted") ||
+                       std::any_of(std::begin(kNoticeStarts), std::end(kNoticeStarts),
+                                   [&](const char* prefix) { return line.starts_with(prefix); });
+    if (!known) return false;
+    start = end + 1;
+  }
+  return !console.empty();
+}
+
+// An input in the tools' first form: a header copied unchanged (no valid
+// header pointing elsewhere) and a sound data block at byte 26. Only these
+// outputs follow the input's block head field for field.
+bool is_plain_form(const Bytes& input) {
+  if (input.size() <= voice::kBlockTypeOffset) return false;
+  if (input[voice::kBlockTypeOffset] != voice::kSoundDataBlock) return false;
+  if (std::memcmp(input.data(), "RIFF", 4) == 0) return false;
+  const int version = input[22] | input[23] << 8;
+  const bool valid =
+      input[19] == 0x1A && (input[24] | input[25] << 8) == ((~version + 0x1234) & 0xFFFF);
+  return !valid || (input[20] == 26 && input[21] == 0);
 }
 
 void check_run(const Bytes& input, const voice::ConversionOptions& options, std::size_t chunk) {
@@ -143,7 +175,11 @@ void check_run(const Bytes& input, const voice::ConversionOptions& options, std:
                          : !result.console.empty() && !is_notice(result.console),
       "status " + std::to_string(result.status) + " with console \"" + result.console + "\"");
 
-  if (result.status == 0 || result.console == std::string(voice::kInputTruncated) + "\n") {
+  if (!is_plain_form(input)) {
+    // Other forms (text first, extended, new-format, WAV files) are checked
+    // for what every run gives: a status, its lines, and the same result in
+    // chunks.
+  } else if (result.status == 0 || result.console == std::string(voice::kInputTruncated) + "\n") {
     check_written_file(input, result.output);
   } else if (result.console == ".VOC block is too long!\n" ||
              result.console == ".VOC block is too short!\n") {

@@ -13,14 +13,18 @@
 #include "voice/depakt.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/fatal_error.h"
 #include "common/version.h"
 #include "voice/adpcm.h"
+#include "voice/block_rate.h"
 #include "voice/code_pipeline.h"
 #include "voice/pair_decoder.h"
+#include "voice/sound_notices.h"
 #include "voice/voc_container.h"
+#include "voice/wave_file.h"
 
 namespace voice {
 
@@ -36,6 +40,8 @@ constexpr const char* kBanner =
 constexpr const char* kUsage = "USAGE: DEPAKT FILE1.VOC FILE2.VOC";
 constexpr const char* kNotPacked = ".VOC file is not packed!";
 constexpr const char* kNotTwoToOne = ".VOC file must be 2 to 1 compression!\n";
+constexpr const char* kSixteenNeedsWave =
+    "--16 writes 16-bit WAV files: name the output .wav or add --wav";
 constexpr const char* kNewSound =
     "The sound is in a type 9 block (16-bit, stereo or another coding): DEPAKT expands only "
     "4-bit ADPCM blocks";
@@ -64,13 +70,52 @@ void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& ou
   }
 }
 
+// --16: each code decoded to the 12-bit predictor, written as a 16-bit
+// sample (the predictor times 16); a code byte of the first block that the
+// input lacks decodes as two codes 15, as in 8 bits.
+void decode_sound_codes_16(SoundData& sound, bool reference_present, ByteOutput& output,
+                           AdpcmState& state) {
+  auto put = [&](unsigned code) {
+    const int sample = 16 * adpcm_decode(state, code);
+    output.put(static_cast<std::uint8_t>(sample));
+    output.put(static_cast<std::uint8_t>(sample >> 8));
+  };
+  for (std::span<const std::uint8_t> bytes = sound.peek(); !bytes.empty(); bytes = sound.peek()) {
+    for (std::uint8_t byte : bytes) {
+      put(byte >> 4);
+      put(byte & 0x0F);
+    }
+    sound.take(bytes.size());
+  }
+  const std::int64_t missing = sound.missing_from_first_block() - (reference_present ? 0 : 1);
+  for (std::int64_t left = missing; left > 0; --left) {
+    put(0x0F);
+    put(0x0F);
+  }
+}
+
+// The first sound, if DEPAKT takes it: a sound data block. Other forms are
+// refused with the message that says why.
+BlockHead first_packed_block(ByteInput& input) {
+  const FirstSound sound = find_first_sound(input);
+  if (sound.form == SoundForm::kNewFormat) common::fatal_error(kNewSound);
+  if (sound.form == SoundForm::kExtended) {
+    if (sound.head.pack_byte == kPack8BitPcm) common::fatal_error(kNotPacked);
+    common::fatal_error(std::string(kNotSoundData) + "\n" + kNotSoundDataHint);
+  }
+  return sound.head;
+}
+
 }  // namespace
 
 ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
                                     const ConversionOptions& options) {
-  copy_voice_header(input, output);
-  read_block_type(input, output, kNewSound);
-  const BlockHead head = read_block_head(input);
+  if (options.sixteen_bit && !options.wave_output) common::fatal_error(kSixteenNeedsWave);
+  // A WAV output gets no .VOC header: it is checked and skipped all the same.
+  MemoryOutput unused_header;
+  copy_voice_header(input, options.wave_output ? static_cast<ByteOutput&>(unused_header) : output);
+  const BlockHead head = first_packed_block(input);
+  if (!options.wave_output) output.put(kSoundDataBlock);
   if (head.pack_byte == kPack8BitPcm) common::fatal_error(kNotPacked);
   if (head.pack_byte != kPack4BitAdpcm) common::fatal_error(kNotTwoToOne);
   // Shorter blocks have no room for the reference byte; longer ones would
@@ -79,40 +124,80 @@ ConversionResult expand_sound_block(ByteInput& input, ByteOutput& output,
   if (head.length > kMaxPackedBlockLength) common::fatal_error(kBlockTooLong);
 
   const std::int32_t new_length = (head.length - 2) * (head.pack_byte + 1) + 2;
-  write_block_head(output, new_length, head.rate_byte, kPack8BitPcm);
+  const double rate_hz = rate_of_rate_byte(head.rate_byte);
+  const int sample_bytes = options.sixteen_bit ? 2 : 1;
+  // The samples are new length - 2.
+  auto wave_data_bytes = [&](std::int64_t length) {
+    return static_cast<std::uint32_t>((length - 2) * sample_bytes);
+  };
+  if (options.wave_output) {
+    write_wave_head(output, std::llround(rate_hz), 8 * sample_bytes, wave_data_bytes(new_length));
+  } else {
+    write_block_head(output, new_length, head.rate_byte, kPack8BitPcm);
+  }
 
   // The sound's data bytes: the first block's and its continuations', the
   // reference byte first. Their count D gives the length 2D + 2.
   SoundData sound(input, head.length - 2, kMaxPackedBlockLength - 2, kBlockTooLong);
   const bool reference_present = !sound.peek().empty();
   if (reference_present) sound.take(1);
-  output.put(kReferenceStandIn);
+  if (options.sixteen_bit) {
+    output.put(0);  // the 16-bit form of the start level 128
+    output.put(0);
+  } else {
+    output.put(kReferenceStandIn);
+  }
 
   AdpcmState state;
-  const unsigned threads = options.decoding_threads != 0
-                               ? options.decoding_threads
-                               : decoding_threads(static_cast<std::size_t>(head.length - 3));
-  decode_sound_codes(sound, reference_present, output, state, threads);
+  if (options.sixteen_bit) {
+    decode_sound_codes_16(sound, reference_present, output, state);
+  } else {
+    const unsigned threads = options.decoding_threads != 0
+                                 ? options.decoding_threads
+                                 : decoding_threads(static_cast<std::size_t>(head.length - 3));
+    decode_sound_codes(sound, reference_present, output, state, threads);
+  }
   // The odd last code: the high nibble of the first byte after the sound.
   // Its absence is no truncation: the sound itself is complete.
   const int byte_after = sound.byte_after();
   const unsigned last_code =
       static_cast<unsigned>(byte_after == kEndOfInput ? 0xFF : byte_after) >> 4;
-  output.put(sample_from_predictor(adpcm_decode(state, last_code)));
-  write_terminator(output);
+  const int last = adpcm_decode(state, last_code);
+  if (options.sixteen_bit) {
+    output.put(static_cast<std::uint8_t>(16 * last));
+    output.put(static_cast<std::uint8_t>(16 * last >> 8));
+  } else {
+    output.put(sample_from_predictor(last));
+  }
+  if (!options.wave_output) write_terminator(output);
 
   const std::int64_t data_bytes = sound.bytes_taken() + sound.missing_from_first_block();
   const auto sound_length = static_cast<std::int32_t>(2 * data_bytes + 2);
-  if (sound_length != new_length) rewrite_block_length(output, sound_length);
+  if (sound_length != new_length) {
+    if (options.wave_output) {
+      rewrite_wave_sizes(output, wave_data_bytes(sound_length));
+    } else {
+      rewrite_block_length(output, sound_length);
+    }
+  }
 
   ConversionResult result;
   result.truncated = sound.missing_from_first_block() > 0;
-  result.notice = unconverted_sound_notice(sound.count_unconverted_sound_blocks());
+  if (sound.cut_continuation_bytes() > 0) {
+    const std::int64_t samples = 2 * sound.cut_continuation_bytes();
+    announce_loss(result, cut_continuation_line(samples, static_cast<double>(samples) / rate_hz));
+  }
+  const SoundData::Unconverted unconverted = sound.count_unconverted_sound(2, rate_hz);
+  if (unconverted.blocks > 0) {
+    result.notices.push_back(unconverted_sound_notice(unconverted.blocks));
+    announce_loss(result, blocks_left_out_line(unconverted.samples, unconverted.seconds));
+  }
   return result;
 }
 
 const VoiceTool& depakt_tool() {
-  static const VoiceTool tool{kBanner, kUsage, expand_sound_block};
+  static const VoiceTool tool{kBanner, kUsage, expand_sound_block,
+                              kStrictOption | kSixteenOption | kFormOptions};
   return tool;
 }
 

@@ -12,13 +12,21 @@
 #include "voice/enpakt.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include "common/fatal_error.h"
 #include "common/version.h"
 #include "voice/adpcm.h"
 #include "voice/adpcm_runs.h"
+#include "voice/block_rate.h"
 #include "voice/closed_loop_encoder.h"
+#include "voice/pcm_frames.h"
+#include "voice/resampler.h"
+#include "voice/sound_notices.h"
 #include "voice/voc_container.h"
+#include "voice/wave_file.h"
 
 namespace voice {
 
@@ -32,11 +40,15 @@ constexpr const char* kBanner =
     "Free software under the MIT licence.\n"
     "\n";
 constexpr const char* kUsage = "USAGE: ENPAKT FILE1.VOC FILE2.VOC";
-constexpr const char* kOpenLoopOption = "--open-loop";
 constexpr const char* kPacked = ".VOC file is packed!";
 constexpr const char* kNewSound =
     "The sound is in a type 9 block (16-bit, stereo or another coding): convert it to 8-bit "
     "mono first";
+// The line after kNewSound: what ENPAKT takes of that block.
+constexpr const char* kNewSoundTaken =
+    "ENPAKT takes 8-bit and 16-bit PCM, mono or stereo, from a type 9 block: this one holds "
+    "another coding; sox in.voc -e unsigned -b 8 out.voc converts it";
+constexpr const char* kTooManyChannels = "Please use RARUV to remove every field but voice data";
 
 // The most samples a sound may have: S / 2 + 2 <= 8,388,608.
 constexpr std::int64_t kMostSamples = 2 * (8'388'608 - 2) + 1;
@@ -52,7 +64,8 @@ int scaled(int sample_byte) {
 // first one, two codes a byte. Gives the number of samples of the sound;
 // an odd last one is not coded. The first block's samples that the input
 // lacks are coded as -1.
-std::int64_t encode_open_loop(SoundData& sound, ByteOutput& output) {
+template <class Sound>
+std::int64_t encode_open_loop(Sound& sound, ByteOutput& output) {
   AdpcmState state;
   int held = kEndOfInput;  // the first sample of a pair split between runs
   bool holding = false;
@@ -93,7 +106,8 @@ std::int64_t encode_open_loop(SoundData& sound, ByteOutput& output) {
 // codes of the second to the last but one sample of an even count. Gives the
 // number of samples of the sound. The first block's samples that the input
 // lacks are coded as silence.
-std::int64_t encode_closed_loop(SoundData& sound, ByteOutput& output) {
+template <class Sound>
+std::int64_t encode_closed_loop(Sound& sound, ByteOutput& output) {
   constexpr std::size_t kRoomKept = ClosedLoopEncoder::kHistoryCodes / 2 + 1;
   ClosedLoopEncoder encoder;
   bool reference_written = false;
@@ -152,42 +166,274 @@ std::int64_t encode_closed_loop(SoundData& sound, ByteOutput& output) {
   return total;
 }
 
-}  // namespace
+// The sound's mono samples as 8-bit unsigned bytes for the encoders, with
+// the interface of SoundData. More than the most samples a block holds is
+// refused.
+class EightBitSamples {
+ public:
+  explicit EightBitSamples(MonoSource& source) : source_(source) {}
 
-ConversionResult compress_sound_block(ByteInput& input, ByteOutput& output,
-                                      const ConversionOptions& options) {
-  copy_voice_header(input, output);
-  read_block_type(input, output, kNewSound);
-  const BlockHead head = read_block_head(input);
+  std::span<const std::uint8_t> peek() {
+    if (next_ == end_ && !ended_) fill();
+    return {next_, end_};
+  }
+  void take(std::size_t count) { next_ += count; }
+  std::int64_t bytes_taken() const { return made_ - (end_ - next_); }
+  std::int64_t missing_from_first_block() const { return 0; }
+
+ private:
+  void fill() {
+    const std::size_t count = source_.read(values_, kChunk);
+    if (count == 0) {
+      ended_ = true;
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const long level = std::lround(static_cast<double>(values_[i]) * 128) + 128;
+      bytes_[i] = static_cast<std::uint8_t>(std::clamp(level, 0L, 255L));
+    }
+    made_ += static_cast<std::int64_t>(count);
+    if (made_ > kMostSamples) common::fatal_error(kBlockTooLong);
+    next_ = bytes_;
+    end_ = bytes_ + count;
+  }
+
+  static constexpr std::size_t kChunk = 16 * 1024;
+  MonoSource& source_;
+  float values_[kChunk];
+  std::uint8_t bytes_[kChunk];
+  const std::uint8_t* next_ = bytes_;
+  const std::uint8_t* end_ = bytes_;
+  bool ended_ = false;
+  std::int64_t made_ = 0;
+};
+
+// SoundData as a ByteSource, for the PCM reader.
+class SoundBytes : public ByteSource {
+ public:
+  explicit SoundBytes(SoundData& sound) : sound_(sound) {}
+  std::span<const std::uint8_t> peek() override { return sound_.peek(); }
+  void take(std::size_t count) override { sound_.take(count); }
+
+ private:
+  SoundData& sound_;
+};
+
+// The samples an encoder wrote, and what the run must then say of them.
+std::int64_t encode(auto& samples, ByteOutput& output, const ConversionOptions& options) {
+  return options.open_loop ? encode_open_loop(samples, output)
+                           : encode_closed_loop(samples, output);
+}
+
+// The end of every run: the terminator, the length that counts the bytes
+// written, and the odd last sample announced.
+void finish_block(ByteOutput& output, std::int64_t samples, std::int64_t samples_present,
+                  std::int32_t written_length, double rate_hz, ConversionResult& result) {
+  // DEPAKT needs a code byte at least, its reference byte.
+  if (samples < 2) common::fatal_error(kBlockTooShort);
+  write_terminator(output);
+  const auto sound_length = static_cast<std::int32_t>(samples / 2 + 2);
+  if (sound_length != written_length) rewrite_block_length(output, sound_length);
+  // An odd last sample that the input lacks was never there to lose.
+  if (samples % 2 == 1 && samples_present == samples) {
+    announce_loss(result, odd_sample_line(rate_hz));
+  }
+}
+
+// The rate a PCM sound is written at: the one asked for with --rate, its
+// own where a block holds it, or else the closest a block holds.
+std::int64_t rate_to_write(double rate_hz, const ConversionOptions& options) {
+  if (options.rate_hz != 0) return closest_block_rate(options.rate_hz);
+  const auto whole = static_cast<std::int64_t>(std::llround(rate_hz));
+  return closest_block_rate(whole);
+}
+
+bool same_rate(double rate_hz, std::int64_t block_rate) {
+  return std::fabs(rate_hz - static_cast<double>(block_rate)) < 0.5;
+}
+
+// Encodes a PCM sound of any form at hand (the type byte written): mixed down
+// to mono, resampled where its rate is not one a block holds, rounded to
+// 8 bits. `expected_samples` is the length the head is written with.
+void compress_pcm(ByteSource& bytes, const PcmFormat& format, double rate_hz,
+                  std::int64_t expected_samples, ByteOutput& output,
+                  const ConversionOptions& options, ConversionResult& result) {
+  const std::int64_t rate = rate_to_write(rate_hz, options);
+  const bool resample = !same_rate(rate_hz, rate);
+  if (resample && !can_resample()) {
+    const std::string to = std::to_string(rate);
+    common::fatal_error(
+        "The sound's rate is not one a .VOC block holds, and this build of ENPAKT "
+        "cannot resample: make it " +
+        to + " Hz first, with sox in.wav -r " + to + " out.wav");
+  }
+  const auto head_length = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(expected_samples / 2 + 2, 2, kMaxBlockLength));
+  write_block_head(output, head_length, rate_byte_of(rate), kPack4BitAdpcm);
+
+  PcmReader reader(bytes, format);
+  std::optional<Resampler> resampler;
+  if (resample) resampler.emplace(reader, rate_hz, static_cast<double>(rate));
+  MonoSource& mono = resampler ? static_cast<MonoSource&>(*resampler) : reader;
+  EightBitSamples samples(mono);
+  const std::int64_t count = encode(samples, output, options);
+
+  if (format.channels > 1) result.notices.push_back(mixed_down_line(format.channels));
+  if (resample) result.notices.push_back(resampled_line(rate_hz, rate));
+  finish_block(output, count, count, head_length, static_cast<double>(rate), result);
+  if (reader.partial_frame_bytes() > 0) {
+    announce_loss(result, partial_frame_line(reader.partial_frame_bytes()));
+  }
+}
+
+// The losses after a .VOC file's sound: a continuation block cut short, and
+// sound blocks after it. `bytes_a_sample` is the sound's frame size.
+void announce_voc_losses(SoundData& sound, double bytes_a_sample, double rate_hz,
+                         ConversionResult& result) {
+  if (sound.cut_continuation_bytes() > 0) {
+    const auto samples = static_cast<std::int64_t>(
+        static_cast<double>(sound.cut_continuation_bytes()) / bytes_a_sample);
+    announce_loss(result, cut_continuation_line(samples, static_cast<double>(samples) / rate_hz));
+  }
+  const SoundData::Unconverted unconverted =
+      sound.count_unconverted_sound(1 / bytes_a_sample, rate_hz);
+  if (unconverted.blocks > 0) {
+    result.notices.push_back(unconverted_sound_notice(unconverted.blocks));
+    announce_loss(result, blocks_left_out_line(unconverted.samples, unconverted.seconds));
+  }
+}
+
+// A length field that sox wrapped: a sound of more samples than the 24-bit
+// field counts, whose data runs on to the end of the input (or to a
+// terminator just before it). Refused as too long, with the limit at its
+// rate and the sox command that splits the file.
+void refuse_wrapped_length(ByteInput& input, const BlockHead& head) {
+  constexpr std::int64_t kWrap = std::int64_t{1} << 24;
+  const std::optional<std::uint64_t> left = input.bytes_left();
+  if (!left) return;
+  const std::int64_t data = head.length - 2;
+  const auto bytes = static_cast<std::int64_t>(*left);
+  for (std::int64_t after : {bytes, bytes - 1}) {
+    const std::int64_t beyond = after - data;
+    if (beyond < kWrap || beyond % kWrap != 0) continue;
+    const double rate = rate_of_rate_byte(head.rate_byte);
+    const auto most_seconds = static_cast<std::int64_t>(static_cast<double>(kMostSamples) / rate);
+    common::fatal_error(
+        std::string(kBlockTooLong) + "\nThe block's 24-bit length has wrapped: its sound is " +
+        amount_of_sound(after, static_cast<double>(after) / rate) + ", and a block holds at most " +
+        amount_of_sound(kMostSamples, static_cast<double>(kMostSamples) / rate) +
+        "; split it with sox in.voc part.voc trim 0 " + std::to_string(most_seconds) +
+        " : newfile : restart");
+  }
+}
+
+// A sound data block of 8-bit samples (the type byte written).
+void compress_sound_data(ByteInput& input, ByteOutput& output, const BlockHead& head,
+                         const ConversionOptions& options, ConversionResult& result) {
   if (head.pack_byte != kPack8BitPcm) common::fatal_error(kPacked);
+  refuse_wrapped_length(input, head);
   // With L = 0 the formula gives a length of 1, which no written block has.
   if (head.length == 0) common::fatal_error(kBlockTooShort);
-
-  const std::int32_t new_length = (head.length - 2) / 2 + 2;
-  write_block_head(output, new_length, head.rate_byte, kPack4BitAdpcm);
+  const double rate_hz = rate_of_rate_byte(head.rate_byte);
 
   // The sound's samples: the first block's (L - 2 of them, none for L = 1)
   // and its continuations'. S samples give S / 2 code bytes and the length
   // S / 2 + 2, which DEPAKT takes up to kMaxPackedBlockLength.
   SoundData sound(input, std::max(head.length - 2, 0), kMostSamples, kBlockTooLong);
-  const std::int64_t samples =
-      options.open_loop ? encode_open_loop(sound, output) : encode_closed_loop(sound, output);
-  // DEPAKT needs a code byte at least, its reference byte.
-  if (samples < 2) common::fatal_error(kBlockTooShort);
-  write_terminator(output);
+  if (options.rate_hz != 0 && !same_rate(rate_hz, rate_to_write(rate_hz, options))) {
+    SoundBytes bytes(sound);
+    compress_pcm(bytes, PcmFormat{}, rate_hz, head.length - 2, output, options, result);
+    result.truncated = sound.missing_from_first_block() > 0;
+  } else {
+    const std::int32_t new_length = (head.length - 2) / 2 + 2;
+    write_block_head(output, new_length, head.rate_byte, kPack4BitAdpcm);
+    const std::int64_t samples = encode(sound, output, options);
+    finish_block(output, samples, sound.bytes_taken(), new_length, rate_hz, result);
+    // Only samples that were to be coded count: an odd last one is not.
+    result.truncated = sound.bytes_taken() < samples / 2 * 2;
+  }
+  announce_voc_losses(sound, 1, rate_hz, result);
+}
 
-  const auto sound_length = static_cast<std::int32_t>(samples / 2 + 2);
-  if (sound_length != new_length) rewrite_block_length(output, sound_length);
+// An extended or new-format block of 8- or 16-bit PCM (the type byte
+// written).
+void compress_pcm_block(ByteInput& input, ByteOutput& output, const FirstSound& first,
+                        const ConversionOptions& options, ConversionResult& result) {
+  PcmFormat format;
+  format.bits = first.bits;
+  format.channels = first.channels;
+  SoundData sound(input, first.head.length - 2, std::numeric_limits<std::int64_t>::max(),
+                  kBlockTooLong);
+  SoundBytes bytes(sound);
+  compress_pcm(bytes, format, first.rate_hz, (first.head.length - 2) / format.frame_bytes(), output,
+               options, result);
+  result.truncated = sound.missing_from_first_block() > 0;
+  announce_voc_losses(sound, format.frame_bytes(), first.rate_hz, result);
+}
 
+// A WAV file whose first 12 bytes have been read: the standard header and a
+// sound block of its sound.
+void compress_wave(ByteInput& input, ByteOutput& output, const ConversionOptions& options,
+                   ConversionResult& result) {
+  // Writers that stream a WAV file leave its sizes at these values: the data
+  // runs to the end of the file.
+  constexpr std::uint32_t kUnknownSizes[] = {0, 0xFFFFFFFF};
+  const WaveSound sound = read_wave_head(input);
+  const bool to_the_end =
+      std::ranges::find(kUnknownSizes, sound.data_bytes) != std::end(kUnknownSizes);
+  for (std::uint8_t byte : standard_voice_header()) output.put(byte);
+  output.put(kSoundDataBlock);
+  WaveData data(input, to_the_end ? 0xFFFFFFFF : sound.data_bytes);
+  compress_pcm(data, sound.format, sound.rate_hz, sound.data_bytes / sound.format.frame_bytes(),
+               output, options, result);
+  result.truncated = !to_the_end && data.bytes_missing() > 0;
+}
+
+bool is_taken_pcm(const FirstSound& sound) {
+  constexpr int kCoding8BitUnsigned = 0;
+  constexpr int kCoding16BitSigned = 4;
+  return (sound.channels == 1 || sound.channels == 2) &&
+         ((sound.head.pack_byte == kCoding8BitUnsigned && sound.bits == 8) ||
+          (sound.head.pack_byte == kCoding16BitSigned && sound.bits == 16));
+}
+
+}  // namespace
+
+ConversionResult compress_sound_block(ByteInput& input, ByteOutput& output,
+                                      const ConversionOptions& options) {
   ConversionResult result;
-  // Only samples that were to be coded count: an odd last one is not.
-  result.truncated = sound.bytes_taken() < samples / 2 * 2;
-  result.notice = unconverted_sound_notice(sound.count_unconverted_sound_blocks());
+  HeaderBytes header;
+  read_header_bytes(input, header, 0, 12);
+  if (is_wave_header(header)) {
+    compress_wave(input, output, options, result);
+    return result;
+  }
+  read_header_bytes(input, header, 12, kHeaderSize - 12);
+  take_voice_header(header, input, output);
+  const FirstSound sound = find_first_sound(input);
+  if (sound.form == SoundForm::kNewFormat && !is_taken_pcm(sound)) {
+    common::fatal_error(std::string(kNewSound) + "\n" + kNewSoundTaken);
+  }
+  if (sound.form == SoundForm::kExtended && sound.channels > 2) {
+    common::fatal_error(std::string(kTooManyChannels) + "\n" + kNotSoundDataHint);
+  }
+  output.put(kSoundDataBlock);
+  if (sound.form == SoundForm::kSoundData) {
+    compress_sound_data(input, output, sound.head, options, result);
+    return result;
+  }
+  if (sound.head.pack_byte != kPack8BitPcm && sound.form == SoundForm::kExtended) {
+    common::fatal_error(kPacked);
+  }
+  FirstSound pcm = sound;
+  if (sound.form == SoundForm::kExtended) pcm.bits = 8;
+  compress_pcm_block(input, output, pcm, options, result);
   return result;
 }
 
 const VoiceTool& enpakt_tool() {
-  static const VoiceTool tool{kBanner, kUsage, compress_sound_block, kOpenLoopOption};
+  static const VoiceTool tool{kBanner, kUsage, compress_sound_block,
+                              kOpenLoopOption | kStrictOption | kRateOption};
   return tool;
 }
 

@@ -6,12 +6,20 @@
 namespace {
 
 constexpr const char* kHelp =
-    "Usage: ENPAKT [--open-loop] FILE1.VOC FILE2.VOC\n"
-    "Compresses the 8-bit PCM sound block of a .VOC file into 4-bit ADPCM codes.\n"
+    "Usage: ENPAKT [--open-loop] [--strict] [--rate HZ] FILE1.VOC FILE2.VOC\n"
+    "Compresses the sound of a .VOC or WAV file into a .VOC file of 4-bit ADPCM.\n"
     "  --open-loop  writes the classic codes, byte for byte, each from the difference\n"
-    "               to the previous sample; by default the codes are chosen for\n"
-    "               what DEPAKT gives back\n"
-    "  FILE1.VOC    the .VOC file to read; its first block holds 8-bit PCM samples\n"
+    "               to the previous sample: about 18 dB worse on speech than the\n"
+    "               default, and the sound drifts and clips; by default the codes\n"
+    "               are chosen for what DEPAKT gives back\n"
+    "  --strict     fails the run (exit 1, output left as it was) if any sound\n"
+    "               would be left out; each loss is otherwise one line\n"
+    "  --rate HZ    resamples to HZ, or the closest rate a .VOC block holds\n"
+    "  HZ           the rate for --rate, in whole hertz\n"
+    "  FILE1.VOC    the .VOC file (8-bit mono or stereo, or a type 9 block of 8- or\n"
+    "               16-bit PCM) or WAV file (8-, 16-, 24-bit or float PCM) to read;\n"
+    "               stereo is mixed down, other rates resampled to the closest a\n"
+    "               block holds (8000, 10989, 11111, 22222 ... Hz)\n"
     "  FILE2.VOC    the .VOC file to write, with one 4-bit ADPCM sound block; an\n"
     "               existing file is replaced only when the run succeeds\n";
 

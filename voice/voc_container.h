@@ -1,7 +1,8 @@
 // The .VOC file shape that both voice tools read and write.
 //
 // A 26-byte header that begins with the signature "Creative Voice File",
-// then at once a sound data block. All values are little-endian.
+// then the blocks, from the data offset the header gives (26 in nearly every
+// file). All values are little-endian.
 //
 //   offset  size   field
 //   0       26     header: checked for the signature, copied unchanged
@@ -13,7 +14,12 @@
 //                  1 = 4-bit ADPCM, two codes a byte, high nibble first
 //   32      L - 2  sample data
 //
-// Blocks that follow it each have a type byte and, except the terminator
+// Text and marker blocks ahead of the sound are skipped. The sound may also
+// be an extended block (type 8: a 16-bit time constant, the packing and mono
+// or stereo) followed by the sound data block it describes, or a new-format
+// block (type 9: the rate in hertz, bits a sample, channels and a coding).
+//
+// Blocks that follow the sound each have a type byte and, except the terminator
 // (type 0), a 3-byte length of the bytes after it. Continuation blocks
 // (type 2) carry more sample data of the same sound, and the tools convert
 // them with the first block's data as one sound. Other sound (a new sound
@@ -29,6 +35,7 @@
 // bytes written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -47,6 +54,10 @@ inline constexpr int kSampleDataOffset = 32;
 inline constexpr int kTerminatorType = 0;
 inline constexpr int kSoundDataBlock = 1;
 inline constexpr int kContinuationBlock = 2;
+inline constexpr int kSilenceBlock = 3;
+inline constexpr int kMarkerBlock = 4;
+inline constexpr int kTextBlock = 5;
+inline constexpr int kExtendedBlock = 8;  // describes the sound data block after it
 inline constexpr int kNewSoundBlock = 9;  // any sample format, with its own head
 inline constexpr int kPack8BitPcm = 0;
 inline constexpr int kPack4BitAdpcm = 1;
@@ -59,6 +70,9 @@ inline constexpr const char kVocSignature[] = "Creative Voice File";
 
 inline constexpr const char* kNotSoundData =
     "Please use RARUV to remove every field but voice data";
+// The line printed after kNotSoundData: what does it with the tools at hand.
+inline constexpr const char* kNotSoundDataHint =
+    "No sound comes first in this file: re-save it with the sound first, with sox in.voc out.voc";
 inline constexpr const char* kNotVocFile =
     "Not a .VOC file: it does not begin with \"Creative Voice File\"";
 
@@ -75,15 +89,52 @@ struct BlockHead {
   int pack_byte = kEndOfInput;
 };
 
-// Copies the 26 header bytes, then refuses a header without the signature
-// through fatal_error. A byte missing at the end of the input is written as
-// 0xFF, the low 8 bits of the end-of-input value.
+using HeaderBytes = std::array<std::uint8_t, kHeaderSize>;
+
+// The first `count` header bytes, into `header` from `from` on; a byte
+// missing at the end of the input reads as 0xFF, the low 8 bits of the
+// end-of-input value.
+void read_header_bytes(ByteInput& input, HeaderBytes& header, int from = 0,
+                       int count = kHeaderSize);
+
+// Whether the bytes read begin a RIFF/WAVE file.
+bool is_wave_header(const HeaderBytes& header);
+
+// Writes the header read, refuses one without the signature through
+// fatal_error, and skips to the first block. A valid header (its check word
+// matches its version) is taken at its data offset; the output's header then
+// says 26, where its block starts. Others are copied unchanged and read from
+// byte 26 on.
+void take_voice_header(const HeaderBytes& header, ByteInput& input, ByteOutput& output);
+
+// read_header_bytes, then take_voice_header.
 void copy_voice_header(ByteInput& input, ByteOutput& output);
 
-// Reads the block type and writes it; anything but a sound data block (the
-// end of the input included) is refused through fatal_error, a type-9 block
-// with `new_sound_message`.
-void read_block_type(ByteInput& input, ByteOutput& output, const char* new_sound_message);
+// How the first sound of a file is held.
+enum class SoundForm {
+  kSoundData,  // a sound data block (type 1): `head` as read
+  kExtended,   // an extended block, then the sound data block it describes
+  kNewFormat,  // a new-format block (type 9)
+};
+
+struct FirstSound {
+  SoundForm form = SoundForm::kSoundData;
+  // kSoundData: the block head as read. Otherwise the length is that of the
+  // data plus 2 (as a sound data block of the same data would have), the rate
+  // byte is kEndOfInput and the pack byte the packing or coding.
+  BlockHead head;
+  double rate_hz = 0;  // kExtended, kNewFormat
+  int channels = 1;    // kExtended, kNewFormat
+  int bits = 8;        // kNewFormat: bits a sample
+};
+
+// Reads blocks up to the first that holds sound: text and marker blocks are
+// skipped. The first sound is then described; its data is next in the input.
+// A file whose first sound is none of the FirstSound forms (silence, a
+// repeat, a continuation, the end) is refused through fatal_error with
+// kNotSoundData and kNotSoundDataHint, as is one that ends inside the head
+// of an extended or new-format block.
+FirstSound find_first_sound(ByteInput& input);
 
 // Reads the length, the rate byte and the pack byte. Length bytes missing at
 // the end of the input count as 0.
@@ -131,9 +182,20 @@ class SoundData {
   // next block, or kEndOfInput).
   int byte_after() const { return byte_after_; }
 
+  // After the end: the bytes present of a continuation block that the input
+  // ends inside, which were left out of the sound (0 for none).
+  std::int64_t cut_continuation_bytes() const { return cut_continuation_bytes_; }
+
   // After the end: walks the rest of the input and counts the blocks that
-  // hold sound and were not converted.
-  int count_unconverted_sound_blocks();
+  // hold sound and were not converted, and their samples.
+  struct Unconverted {
+    int blocks = 0;
+    std::int64_t samples = 0;
+    double seconds = 0;
+  };
+  // `samples_per_byte` and `rate` are the sound's, for continuation blocks
+  // of a sound that was not converted.
+  Unconverted count_unconverted_sound(double samples_per_byte, double rate);
 
  private:
   // At the end of a block's data: reads the next block's head and gives
@@ -149,6 +211,7 @@ class SoundData {
   bool stopped_at_block_ = false;  // the sound ended at the type byte of a whole block
   std::int64_t taken_ = 0;
   std::int64_t first_block_missing_ = 0;
+  std::int64_t cut_continuation_bytes_ = 0;
   int byte_after_ = kEndOfInput;
 };
 

@@ -1,5 +1,7 @@
 #include "voice/voice_tool.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -25,10 +27,13 @@ int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& outp
     if (!message) message = error.what();
   }
   if (!message && result.truncated) message = kInputTruncated;
+  if (!message || options.strict) {
+    for (const std::string& line : result.notices) console << line << '\n';
+  }
+  if (!message && options.strict && result.sound_lost) message = kStrictLoss;
   // The output takes its name only after the whole run, the console
   // included, has worked; any failure leaves the old file as it was.
   if (!message) {
-    if (!result.notice.empty()) console << result.notice << '\n';
     console.flush();
     if (!console) {
       output.abandon();
@@ -45,16 +50,74 @@ int convert_voice_file(const VoiceTool& tool, ByteInput& input, ByteOutput& outp
   return common::report_failure(console, *message);
 }
 
+namespace {
+
+bool ends_with_wav(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string suffix = path.substr(path.size() - 4);
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return suffix == ".wav";
+}
+
+// A rate given with --rate: whole hertz, 1 to 1,000,000.
+std::optional<std::int64_t> parse_rate(const std::string& text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  std::int64_t hz = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    hz = hz * 10 + (c - '0');
+  }
+  if (hz < 1 || hz > 1'000'000) return std::nullopt;
+  return hz;
+}
+
+// Takes the options in front of the two file names; false for a command line
+// the tool does not take. An argument counts as an option only while more
+// than two arguments are left, so any two arguments are file names.
+bool parse_options(const VoiceTool& tool, const std::vector<std::string>& args,
+                   ConversionOptions& options, std::size_t& first_file) {
+  std::optional<bool> form;
+  std::vector<std::string> seen;
+  std::size_t i = 0;
+  while (args.size() - i > 2) {
+    const std::string& arg = args[i];
+    // An option given twice, or --voc with --wav, is a mistake.
+    const std::string key = arg == "--wav" ? "--voc" : arg;
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) return false;
+    seen.push_back(key);
+    if ((tool.options & kOpenLoopOption) && arg == "--open-loop") {
+      options.open_loop = true;
+    } else if ((tool.options & kStrictOption) && arg == "--strict") {
+      options.strict = true;
+    } else if ((tool.options & kSixteenOption) && arg == "--16") {
+      options.sixteen_bit = true;
+    } else if ((tool.options & kFormOptions) && (arg == "--wav" || arg == "--voc")) {
+      form = arg == "--wav";
+    } else if ((tool.options & kRateOption) && arg == "--rate" && args.size() - i > 3) {
+      const std::optional<std::int64_t> hz = parse_rate(args[++i]);
+      if (!hz) return false;
+      options.rate_hz = *hz;
+    } else {
+      return false;
+    }
+    ++i;
+  }
+  if (args.size() - i != 2) return false;
+  first_file = i;
+  if (tool.options & kFormOptions) options.wave_output = form.value_or(ends_with_wav(args[i + 1]));
+  return true;
+}
+
+}  // namespace
+
 int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
                    std::ostream& console) {
   console << tool.banner;
   ConversionOptions options;
   std::size_t first_file = 0;
-  if (tool.option != nullptr && args.size() == 3 && args[0] == tool.option) {
-    options.open_loop = true;
-    first_file = 1;
+  if (args.size() < 2 || !parse_options(tool, args, options, first_file)) {
+    return common::report_failure(console, tool.usage);
   }
-  if (args.size() - first_file != 2) return common::report_failure(console, tool.usage);
   const std::string& input_path = args[first_file];
   const std::string& output_path = args[first_file + 1];
 

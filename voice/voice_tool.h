@@ -5,10 +5,12 @@
 // is one message on the console and exit status 1, and leaves the file under
 // the output's name as it was before the run. A conversion that met the end
 // of the input inside the sample data is such a failure too. A complete
-// conversion may leave one notice line (sound it did not convert); the run
-// still succeeds.
+// conversion may leave notice lines (sound it mixed down or resampled, and
+// each loss of sound, with how much was left out); the run still succeeds,
+// unless --strict makes any loss a failure.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -24,11 +26,25 @@ struct ConversionOptions {
   // block's length. The output is the same for every number (tests run
   // several).
   unsigned decoding_threads = 0;
+  bool strict = false;       // --strict: any loss of sound fails the run
+  bool wave_output = false;  // DEPAKT: a WAV file (by the output's name, or --wav)
+  bool sixteen_bit = false;  // DEPAKT --16: 16-bit samples from the 12-bit predictor
+  std::int64_t rate_hz = 0;  // ENPAKT --rate HZ, or 0
 };
 
 struct ConversionResult {
-  bool truncated = false;  // the input ended inside the sample data to be read
-  std::string notice;      // one line for the console after a complete run, or empty
+  bool truncated = false;            // the input ended inside the sample data to be read
+  std::vector<std::string> notices;  // lines for the console after a complete run
+  bool sound_lost = false;           // a notice says that sound was left out
+};
+
+// The options a tool takes before its two file names.
+enum ToolOption : unsigned {
+  kOpenLoopOption = 1,  // --open-loop
+  kStrictOption = 2,    // --strict
+  kRateOption = 4,      // --rate HZ
+  kSixteenOption = 8,   // --16
+  kFormOptions = 16,    // --voc, --wav
 };
 
 // Converts the input's first sound into the output, from the header to the
@@ -40,9 +56,7 @@ struct VoiceTool {
   const char* banner;  // every line, each ending in a line feed, then an empty line
   const char* usage;
   Conversion convert;
-  // The one option the tool takes before its two file names (it sets
-  // ConversionOptions::open_loop), or nullptr.
-  const char* option = nullptr;
+  unsigned options = 0;  // ToolOption flags
 };
 
 inline constexpr const char* kUnableToOpenInput = "Unable to open input file";
@@ -51,6 +65,7 @@ inline constexpr const char* kSameFile = "Input and output must be different fil
 inline constexpr const char* kConsoleFile = "Output and console must be different files";
 inline constexpr const char* kInputTruncated = "Input file is truncated!";
 inline constexpr const char* kOutOfMemory = "Out of memory";
+inline constexpr const char* kStrictLoss = "Sound was left out, and --strict makes that a failure";
 
 // The whole run on the command line's arguments (program name excluded).
 // Gives the exit status: 0 after a complete run, 1 after any failure.

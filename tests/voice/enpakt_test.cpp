@@ -38,13 +38,17 @@ TEST(Enpakt, CompressesTheWorkedExample) {
   };
   const std::vector<Case> cases = {
       {"terminator follows", 8, {0}},
-      {"seventh sample", 9, {0x99, 0}},
+      {"seventh sample",
+       9,
+       {0x99, 0},
+       "The odd last sample was left out (a block holds an even number): 1 sample (0.000090 s)\n"},
       {"seventh sample missing", 9, {}},
       {"no terminator", 8, {}},
       {"another block follows",
        8,
        {1, 4, 0, 0, 0xA6, 0, 1, 2, 0},
-       "1 sound block after the first was not converted\n"},
+       "1 sound block after the first was not converted\n"
+       "Left out with them: 2 samples (0.000180 s) of sound\n"},
   };
   for (const Case& c : cases) {
     Bytes data = kWorkedSamples;

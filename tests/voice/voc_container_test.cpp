@@ -33,20 +33,20 @@ TEST(VocContainer, RefusalsPrintOneMessageAndKeepThePartialOutput) {
   const voice::VoiceTool& enpakt = voice::enpakt_tool();
   const Bytes packed = voice_test::voc(6, 1, {0x80, 0xF7, 0x73, 0x08, 0x00});
   const Bytes pcm = voice_test::voc(8, 0, {0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A, 0x00});
-  const char* raruv = "Please use RARUV to remove every field but voice data\n";
-  Bytes text_block_first = voice_test::header();
-  voice_test::append(text_block_first, {5, 3, 0, 0, 'H', 'i', 0});
-  voice_test::append(text_block_first, Bytes(packed.begin() + 26, packed.end()));
+  const char* raruv =
+      "Please use RARUV to remove every field but voice data\nNo sound comes first in this file: "
+      "re-save it with the sound first, with sox in.voc out.voc\n";
 
   const char* not_voc = "Not a .VOC file: it does not begin with \"Creative Voice File\"\n";
   Bytes wav = pcm;
   std::copy_n("RIFF\x24\x00\x00\x00WAVEfmt ", 16, wav.begin());
   Bytes type_9 = voice_test::header();
-  voice_test::append(type_9, voice_test::block(9, {0x40, 0x1F, 0, 0, 16, 2, 4, 0, 0, 0, 0, 0}));
+  // A-law: a coding that neither tool takes.
+  voice_test::append(type_9, voice_test::block(9, {0x40, 0x1F, 0, 0, 8, 2, 6, 0, 0, 0, 0, 0}));
 
   const std::vector<Refusal> cases = {
       {"empty input", depakt, {}, not_voc, 26},
-      {"a WAV file", enpakt, wav, not_voc, 26},
+      {"a WAV file", depakt, wav, not_voc, 26},
       {"a signature with one letter changed", depakt,
        [&] {
          Bytes b = packed;
@@ -55,15 +55,23 @@ TEST(VocContainer, RefusalsPrintOneMessageAndKeepThePartialOutput) {
        }(),
        not_voc, 26},
       {"header only", enpakt, voice_test::header(), raruv, 26},
-      {"16-bit stereo in a type 9 block", enpakt, type_9,
+      {"A-law in a type 9 block", enpakt, type_9,
        "The sound is in a type 9 block (16-bit, stereo or another coding): convert it to 8-bit "
-       "mono first\n",
+       "mono first\nENPAKT takes 8-bit and 16-bit PCM, mono or stereo, from a type 9 block: this "
+       "one holds another coding; sox in.voc -e unsigned -b 8 out.voc converts it\n",
        26},
       {"a type 9 block", depakt, type_9,
        "The sound is in a type 9 block (16-bit, stereo or another coding): DEPAKT expands only "
        "4-bit ADPCM blocks\n",
        26},
-      {"text block ahead of the sound block", depakt, text_block_first, raruv, 26},
+      {"silence ahead of the sound block", depakt,
+       [&] {
+         Bytes b = voice_test::header();
+         voice_test::append(b, voice_test::block(3, {0x10, 0, 0xA6}));
+         voice_test::append(b, Bytes(packed.begin() + 26, packed.end()));
+         return b;
+       }(),
+       raruv, 26},
       {"block type 2", enpakt,
        [&] {
          Bytes b = pcm;
@@ -184,7 +192,7 @@ TEST(SoundSpanningBlocks, ContinuationBlocksAreConvertedWithTheFirst) {
       SCOPED_TRACE(std::string(t.name) + " first cut " + std::to_string(cuts[0]));
       const voice_test::Run run = voice_test::run_on(t.tool, split, t.options);
       EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.console, "");
+      EXPECT_EQ(run.console, expected.console);  // the odd last sample's line for ENPAKT
       EXPECT_TRUE(run.output == expected.output);
       EXPECT_EQ(voice_test::block_length(run.output), static_cast<int>(run.output.size()) - 31);
     }
@@ -233,7 +241,13 @@ TEST(SoundSpanningBlocks, LaterSoundIsReportedAndTrailingBytesIgnored) {
       voice_test::append(input, c.after);
       const voice_test::Run run = voice_test::run_on(t.tool, input, t.options);
       EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.console, c.console);
+      // The count of blocks, then the samples left out with them (counted
+      // in SoundLosses), on a line of its own.
+      const std::string console = c.console;
+      EXPECT_EQ(run.console.substr(0, console.size()), console);
+      EXPECT_EQ(run.console.substr(console.size()).starts_with("Left out with them: "),
+                !console.empty())
+          << run.console;
       // DEPAKT's last sample comes from the byte after the sound.
       const std::size_t last = run.output.size() - (t.pack_byte == 1 ? 2 : 1);
       EXPECT_TRUE(Bytes(run.output.begin(), run.output.begin() + last) ==
@@ -243,8 +257,8 @@ TEST(SoundSpanningBlocks, LaterSoundIsReportedAndTrailingBytesIgnored) {
   }
 }
 
-// A continuation block that the input ends inside is trailing bytes, not
-// sound: the run converts the sound before it and succeeds.
+// A continuation block that the input ends inside is left out: the run
+// converts the sound before it, says how much it left out, and succeeds.
 TEST(SoundSpanningBlocks, ContinuationRunningPastTheEndIsIgnored) {
   const Bytes data = sound_bytes(120);
   for (const Tool& t : kTools) {
@@ -259,7 +273,11 @@ TEST(SoundSpanningBlocks, ContinuationRunningPastTheEndIsIgnored) {
       voice::ChunkedMemoryInput input(cut, chunk);
       const voice_test::Run run = voice_test::run_on(t.tool, input, t.options);
       EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.console, "");
+      // 20 bytes: 20 samples, or 40 codes.
+      EXPECT_EQ(run.console, t.pack_byte == 1 ? "A continuation block cut short by the end of the "
+                                                "file was left out: 40 samples (0.004 s)\n"
+                                              : "A continuation block cut short by the end of the "
+                                                "file was left out: 20 samples (0.002 s)\n");
       EXPECT_TRUE(run.output == expected.output) << voice_test::hex(run.output);
     }
   }

@@ -76,9 +76,14 @@ inline Run run_on(const voice::VoiceTool& tool, const Bytes& input,
 // A block of another type: type byte, 3-byte length, contents.
 inline Bytes block(int type, const Bytes& contents) {
   const auto length = static_cast<std::uint32_t>(contents.size());
-  Bytes bytes = {static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(length),
-                 static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length >> 16)};
-  append(bytes, contents);
+  // Reserved first: MinGW's g++ 12 otherwise sees the insert overrun a
+  // 4-byte buffer that it has in fact already grown (-Warray-bounds).
+  Bytes bytes;
+  bytes.reserve(4 + contents.size());
+  for (int shift : {-1, 0, 8, 16}) {
+    bytes.push_back(static_cast<std::uint8_t>(shift < 0 ? type : length >> shift));
+  }
+  bytes.insert(bytes.end(), contents.begin(), contents.end());
   return bytes;
 }
 

@@ -179,7 +179,9 @@ TEST(VoiceCli, RefusalLeavesTheOutputAsItWas) {
       if (existed) write_file(dir.file("out.voc"), "old");
       const auto result = run_program(tool->binary, {"in.voc", "out.voc"}, dir.path());
       EXPECT_EQ(result.output,
-                tool->banner + "Please use RARUV to remove every field but voice data\n");
+                tool->banner +
+                    "Please use RARUV to remove every field but voice data\nNo sound comes first "
+                    "in this file: re-save it with the sound first, with sox in.voc out.voc\n");
       EXPECT_EQ(result.exit_status, 1);
       if (existed) {
         EXPECT_EQ(read_file(dir.file("out.voc")), "old") << tool->name;

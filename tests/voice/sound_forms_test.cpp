@@ -1,0 +1,230 @@
+// The forms of sound ENPAKT takes beside an 8-bit mono sound data block at
+// byte 26, and DEPAKT's WAV output. Each form of the same sound must give the
+// same codes as the plain block.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/voice/voc_fixtures.h"
+#include "voice/depakt.h"
+#include "voice/enpakt.h"
+
+namespace {
+
+using voice_test::append;
+using voice_test::block;
+using voice_test::Bytes;
+
+const Bytes kSamples = {0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A, 0x70, 0x55};
+constexpr std::uint8_t kRateByte8000 = 0x83;  // 256 - 1,000,000 / 8000
+
+// The plain form: a sound data block of kSamples at 8000 Hz, then a terminator.
+Bytes plain() {
+  Bytes data = kSamples;
+  data.push_back(0);
+  return voice_test::voc(static_cast<std::int32_t>(kSamples.size()) + 2, 0, data, kRateByte8000);
+}
+
+Bytes word(std::uint32_t value, int bytes) {
+  Bytes b;
+  for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  return b;
+}
+
+// kSamples as `bits`-bit frames of `channels` equal channels (8-bit
+// unsigned, wider signed; 32 bits as floats when `floating`).
+Bytes frames(int bits, int channels, bool floating = false) {
+  Bytes b;
+  for (std::uint8_t sample : kSamples) {
+    const int centred = sample - 128;
+    for (int c = 0; c < channels; ++c) {
+      if (bits == 8) {
+        b.push_back(sample);
+      } else if (floating) {
+        const float value = static_cast<float>(centred) / 128;
+        std::uint32_t w;
+        std::memcpy(&w, &value, 4);
+        append(b, word(w, 4));
+      } else {
+        append(b, word(static_cast<std::uint32_t>(centred) << (bits - 8), bits / 8));
+      }
+    }
+  }
+  return b;
+}
+
+Bytes after_header(Bytes blocks) {
+  Bytes b = voice_test::header();
+  append(b, blocks);
+  return b;
+}
+
+Bytes type_9(int bits, int channels, int coding) {
+  Bytes head = word(8000, 4);
+  append(head, {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(channels),
+                static_cast<std::uint8_t>(coding), 0, 0, 0, 0, 0});
+  append(head, frames(bits, channels));
+  Bytes b = block(9, head);
+  b.push_back(0);
+  return after_header(b);
+}
+
+Bytes wave(int coding, int bits, int channels, bool extensible = false) {
+  const Bytes data = frames(bits, channels, coding == 3);
+  Bytes format = word(extensible ? 0xFFFE : static_cast<std::uint32_t>(coding), 2);
+  append(format, word(static_cast<std::uint32_t>(channels), 2));
+  append(format, word(8000, 4));
+  append(format, word(static_cast<std::uint32_t>(8000 * channels * bits / 8), 4));
+  append(format, word(static_cast<std::uint32_t>(channels * bits / 8), 2));
+  append(format, word(static_cast<std::uint32_t>(bits), 2));
+  if (extensible) {
+    append(format, word(22, 2));
+    append(format, word(static_cast<std::uint32_t>(bits), 2));
+    append(format, word(3, 4));
+    append(format, word(static_cast<std::uint32_t>(coding), 2));
+    append(format,
+           {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71});
+  }
+  Bytes chunks = {'W', 'A', 'V', 'E', 'L', 'I', 'S', 'T', 3, 0, 0, 0, 'a', 'b', 'c', 0};
+  append(chunks, {'f', 'm', 't', ' '});
+  append(chunks, word(static_cast<std::uint32_t>(format.size()), 4));
+  append(chunks, format);
+  append(chunks, {'d', 'a', 't', 'a'});
+  append(chunks, word(static_cast<std::uint32_t>(data.size()), 4));
+  append(chunks, data);
+  Bytes b = {'R', 'I', 'F', 'F'};
+  append(b, word(static_cast<std::uint32_t>(chunks.size()), 4));
+  append(b, chunks);
+  return b;
+}
+
+TEST(SoundForms, EveryFormOfASoundGivesThePlainBlocksCodes) {
+  const Bytes plain_file = plain();
+  const voice_test::Run reference = voice_test::run_on(voice::enpakt_tool(), plain_file);
+  ASSERT_EQ(reference.status, 0) << reference.console;
+  const Bytes expected(reference.output.begin() + 26, reference.output.end());
+  const Bytes body(plain_file.begin() + 26, plain_file.end());
+  const std::string mixed = "Mixed down to mono from 2 channels\n";
+
+  Bytes offset_30 = voice_test::header();
+  // A valid header (version 1.10 and its check word) whose blocks start at 30.
+  const Bytes valid = {0x1A, 30, 0, 0x0A, 0x01, 0x29, 0x11};
+  std::copy(valid.begin(), valid.end(), offset_30.begin() + 19);
+  append(offset_30, {0xEE, 0xEE, 0xEE, 0xEE});
+  append(offset_30, body);
+
+  // An extended block: time constant 65536 - 256,000,000 / (2 * 8000), 8-bit
+  // PCM, stereo; then the sound data block it describes.
+  Bytes stereo = block(8, {0x80, 0xC1, 0, 1});
+  append(stereo, {1, 18, 0, 0, 0xA6, 0});
+  append(stereo, frames(8, 2));
+  stereo.push_back(0);
+
+  struct Case {
+    const char* what;
+    Bytes input;
+    std::string console;
+  };
+  const std::vector<Case> cases = {
+      {"a text block first", after_header([&] {
+         Bytes b = block(5, {'H', 'i', 0});
+         append(b, body);
+         return b;
+       }()),
+       ""},
+      {"a marker and a text block first", after_header([&] {
+         Bytes b = block(4, {1, 0});
+         append(b, block(5, {0}));
+         append(b, body);
+         return b;
+       }()),
+       ""},
+      {"a header with data offset 30", offset_30, ""},
+      {"8-bit stereo in an extended block", after_header(stereo), mixed},
+      {"type 9, 8-bit mono", type_9(8, 1, 0), ""},
+      {"type 9, 8-bit stereo", type_9(8, 2, 0), mixed},
+      {"type 9, 16-bit mono", type_9(16, 1, 4), ""},
+      {"type 9, 16-bit stereo", type_9(16, 2, 4), mixed},
+      {"WAV 8-bit mono", wave(1, 8, 1), ""},
+      {"WAV 16-bit stereo", wave(1, 16, 2), mixed},
+      {"WAV 24-bit mono", wave(1, 24, 1), ""},
+      {"WAV 32-bit float stereo", wave(3, 32, 2), mixed},
+      {"WAV extensible 16-bit stereo", wave(1, 16, 2, true), mixed},
+      {"WAV extensible 32-bit float mono", wave(3, 32, 1, true), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const voice_test::Run run = voice_test::run_on(voice::enpakt_tool(), c.input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, c.console);
+    ASSERT_GE(run.output.size(), 26u);
+    EXPECT_EQ(voice_test::hex(Bytes(run.output.begin() + 26, run.output.end())),
+              voice_test::hex(expected));
+    // The output's header says where its block starts: byte 26.
+    if (c.input[0] == 'R') {
+      EXPECT_EQ(voice_test::hex(Bytes(run.output.begin(), run.output.begin() + 26)),
+                "43 72 65 61 74 69 76 65 20 56 6F 69 63 65 20 46 69 6C 65 1A 1A 00 0A 01 29 11");
+    } else {
+      EXPECT_EQ(run.output[20], c.input == offset_30 ? 26 : c.input[20]);
+    }
+  }
+}
+
+TEST(SoundForms, UnreadableWaveFilesAreRefused) {
+  const std::string unreadable =
+      "Not a WAV file ENPAKT reads: it needs a \"fmt \" chunk before its \"data\" chunk\n";
+  const std::string coding =
+      "The WAV file's sound is not 8-, 16- or 24-bit integer or 32-bit float PCM\n";
+  Bytes data_first = {'R', 'I', 'F', 'F', 12,  0,   0, 0, 'W', 'A',
+                      'V', 'E', 'd', 'a', 't', 'a', 0, 0, 0,   0};
+  Bytes a_law = wave(1, 8, 1);
+  a_law[32] = 6;  // the coding of the fmt chunk, after "WAVE" and a LIST chunk
+  Bytes twelve_bits = wave(1, 16, 1);
+  twelve_bits[46] = 12;  // bits a sample
+  const std::vector<std::pair<Bytes, std::string>> cases = {
+      {data_first, unreadable},
+      {Bytes(data_first.begin(), data_first.begin() + 14), unreadable},
+      {a_law, coding},
+      {twelve_bits, coding},
+  };
+  for (const auto& [input, message] : cases) {
+    const voice_test::Run run = voice_test::run_on(voice::enpakt_tool(), input);
+    EXPECT_EQ(run.status, 1) << voice_test::hex(input);
+    EXPECT_EQ(run.console, message) << voice_test::hex(input);
+  }
+}
+
+// DEPAKT's WAV output: the same 8-bit samples as its .VOC output after a
+// 44-byte head, or with --16 each predictor times 16 (the worked codes
+// 15, 7, 7, 3, 0, 8 and the terminator's 0 give -30, 33, 169, 306, 323, 307,
+// 321), after the start level 0 in the reference byte's place.
+TEST(SoundForms, DepaktWritesWaveFiles) {
+  const Bytes packed = voice_test::voc(6, 1, {0x80, 0xF7, 0x73, 0x08, 0x00}, kRateByte8000);
+  const voice_test::Run voc = voice_test::run_on(voice::depakt_tool(), packed);
+  ASSERT_EQ(voc.status, 0);
+  const std::string head8 =
+      "52 49 46 46 2C 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 40 1F 00 00 40 1F "
+      "00 00 01 00 08 00 64 61 74 61 08 00 00 00";
+  voice::ConversionOptions wav;
+  wav.wave_output = true;
+  const voice_test::Run run8 = voice_test::run_on(voice::depakt_tool(), packed, wav);
+  EXPECT_EQ(run8.status, 0);
+  EXPECT_EQ(voice_test::hex(run8.output),
+            head8 + " " + voice_test::hex(Bytes(voc.output.begin() + 32, voc.output.end() - 1)));
+
+  wav.sixteen_bit = true;
+  const voice_test::Run run16 = voice_test::run_on(voice::depakt_tool(), packed, wav);
+  EXPECT_EQ(run16.status, 0);
+  EXPECT_EQ(voice_test::hex(run16.output),
+            "52 49 46 46 34 00 00 00 57 41 56 45 66 6D 74 20 10 00 00 00 01 00 01 00 40 1F 00 00 "
+            "80 3E 00 00 02 00 10 00 64 61 74 61 10 00 00 00 "
+            "00 00 20 FE 10 02 90 0A 20 13 30 14 30 13 10 14");
+
+  voice::ConversionOptions sixteen_voc;
+  sixteen_voc.sixteen_bit = true;
+  const voice_test::Run refused = voice_test::run_on(voice::depakt_tool(), packed, sixteen_voc);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.console, "--16 writes 16-bit WAV files: name the output .wav or add --wav\n");
+}
+
+}  // namespace
