@@ -1,7 +1,20 @@
 // ZEFCHECK [options] script.zef ...: checks scenario scripts as ZEF would
 // compile them, and reports every error and warning.
+// ZEFCHECK --lsp [warning switches]: the same checks as a language server
+// for editors, over standard input and output.
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
 #include "common/program_entry.h"
+#include "zefcheck/lsp/server.h"
 #include "zefcheck/zefcheck.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 namespace {
 
@@ -18,6 +31,8 @@ constexpr const char* kHelp =
     "  --graph          writes the flow of each script as a Graphviz graph (DOT) on\n"
     "                   standard output\n"
     "  --list-warnings  lists the warnings' names, each with what it is about\n"
+    "  --lsp            serves an editor as a language server on standard input and\n"
+    "                   output; only warning switches may go with it\n"
     "  --               ends the options: every argument after it is a script\n";
 
 constexpr common::Program kZefcheck{.name = "ZEFCHECK",
@@ -27,8 +42,34 @@ constexpr common::Program kZefcheck{.name = "ZEFCHECK",
                                     .core_with_findings = zefcheck::run_zefcheck,
                                     .takes_options = true};
 
+// --lsp among the options (before any "--").
+bool asks_for_the_server(const std::vector<std::string>& args) {
+  auto end = std::find(args.begin(), args.end(), "--");
+  return std::find(args.begin(), end, "--lsp") != end;
+}
+
+int serve(std::vector<std::string> args) {
+  std::erase(args, "--lsp");
+  std::vector<std::string> unknown;
+  zefcheck::WarningOptions options = zefcheck::lsp::warning_options(args, &unknown);
+  if (!unknown.empty()) {
+    std::cerr << "ZEFCHECK: error: --lsp takes only warning switches, not '" << unknown[0]
+              << "'\n";
+    return 1;
+  }
+#if defined(_WIN32)
+  // Message lengths count bytes: no CR LF translation either way.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  std::ios::sync_with_stdio(false);
+  return zefcheck::lsp::run_language_server(std::cin, std::cout, options);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (asks_for_the_server(args)) return serve(std::move(args));
   return common::run_program(argc, argv, kZefcheck);
 }

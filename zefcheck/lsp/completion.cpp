@@ -1,0 +1,112 @@
+// Completion offers what fits where the cursor is: a keyword as a line's
+// first word, a label after GOTO, GOSUB, ONCRASH and ONSTALL, a condition
+// after IF, and a variable (built-in, letter or EQU) in operands.
+#include <algorithm>
+#include <set>
+
+#include "compiler/builtin_symbols.h"
+#include "compiler/conditions.h"
+#include "compiler/statements.h"
+#include "zefcheck/lsp/features.h"
+
+namespace zefcheck::lsp {
+
+namespace {
+
+// The protocol's CompletionItemKind values.
+constexpr int kFunction = 3;
+constexpr int kVariable = 6;
+constexpr int kKeyword = 14;
+constexpr int kConstant = 21;
+
+enum class Slot { kFirstWord, kLabel, kCondition, kVariable, kNothing };
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  std::transform(result.begin(), result.end(), result.begin(),
+                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  return result;
+}
+
+// What the text of the line before the cursor leaves room for.
+Slot slot_of(std::string_view before) {
+  std::size_t first = before.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return Slot::kFirstWord;
+  before.remove_prefix(first);
+  if (before[0] == ';') return Slot::kNothing;
+  if (std::count(before.begin(), before.end(), '"') % 2 != 0) return Slot::kNothing;
+  std::size_t end = before.find_first_of(" \t(\":");
+  if (end == std::string_view::npos) return Slot::kFirstWord;
+  std::string keyword = upper(before.substr(0, end));
+  std::string_view rest = before.substr(end);
+  if (rest.find(":=") != std::string_view::npos) return Slot::kVariable;
+  if (rest[0] == ':') return Slot::kNothing;  // after a label's colon
+  std::optional<std::uint16_t> type = zef::find_command(keyword);
+  if (!type) return Slot::kNothing;
+  zef::OperandForm form = zef::kCommandTable[*type].form;
+  if (form == zef::OperandForm::kGotoLabel || form == zef::OperandForm::kLabelWord) {
+    std::size_t operand = rest.find_first_not_of(" \t");
+    bool in_first_word =
+        operand == std::string_view::npos || rest.find_first_of(" \t", operand) == std::string_view::npos;
+    return in_first_word ? Slot::kLabel : Slot::kNothing;
+  }
+  if (form == zef::OperandForm::kIfCondition) {
+    return rest.find('(') == std::string_view::npos ? Slot::kCondition : Slot::kVariable;
+  }
+  if (form == zef::OperandForm::kOperandList) return Slot::kVariable;
+  return Slot::kNothing;
+}
+
+json item(std::string_view label, int kind, std::string detail) {
+  return json{{"label", label}, {"kind", kind}, {"detail", std::move(detail)}};
+}
+
+}  // namespace
+
+json completion(const Document& document, const json& params) {
+  Position at = position_from(params.at("position"));
+  json items = json::array();
+  if (at.line >= document.line_count()) return items;
+  auto [line, byte] = document.place(at);
+  std::set<std::string> seen;
+  auto own = [&](NameKind kind, int item_kind, const char* detail) {
+    for (const NameUse& use : document.names()) {
+      if (use.kind == kind && use.definition && seen.insert(use.name).second) {
+        items.push_back(item(use.name, item_kind, detail));
+      }
+    }
+  };
+  switch (slot_of(document.line(line).substr(0, byte))) {
+    case Slot::kFirstWord:
+      for (const zef::Command& command : zef::kCommandTable) {
+        if (command.form != zef::OperandForm::kAssignment) {
+          items.push_back(item(command.keyword, kKeyword, "statement"));
+        }
+      }
+      break;
+    case Slot::kLabel:
+      own(NameKind::kLabel, kFunction, "label");
+      break;
+    case Slot::kCondition:
+      for (const zef::Condition& condition : zef::kConditionTable) {
+        items.push_back(item(condition.keyword, kFunction, "condition"));
+      }
+      break;
+    case Slot::kVariable:
+      own(NameKind::kEqu, kConstant, "EQU");
+      for (const zef::BuiltinSymbol& symbol : zef::kBuiltinSymbols) {
+        if (seen.insert(std::string(symbol.name)).second) {
+          items.push_back(item(symbol.name, kVariable, "built-in variable"));
+        }
+      }
+      for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        items.push_back(item(std::string(1, letter), kVariable, "letter variable"));
+      }
+      break;
+    case Slot::kNothing:
+      break;
+  }
+  return items;
+}
+
+}  // namespace zefcheck::lsp

@@ -1,0 +1,202 @@
+#include "zefcheck/lsp/document.h"
+
+#include <algorithm>
+
+#include "common/fatal_error.h"
+#include "compiler/builtin_symbols.h"
+#include "compiler/conditions.h"
+#include "compiler/labels.h"
+#include "compiler/source_reader.h"
+#include "compiler/statements.h"
+#include "compiler/symbols.h"
+
+namespace zefcheck::lsp {
+
+namespace {
+
+constexpr std::uint16_t kIfType = 1;
+constexpr std::uint16_t kEquType = 22;
+
+// The length of the UTF-8 character at text[i], or 0 when the bytes there
+// are not one: such a byte stands for one character, as editors show it.
+std::size_t utf8_length(std::string_view text, std::size_t i) {
+  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
+bool is_name_character(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Collects the names of one line, as views into its normalised text.
+class LineNames {
+ public:
+  LineNames(const zef::ScriptLine& line, std::vector<NameUse>& names)
+      : line_(line), names_(names) {}
+
+  void add(std::string_view name, NameKind kind, bool definition = false, std::uint16_t type = 0) {
+    std::uint32_t column = line_.column_of(name);
+    if (name.empty() || column == 0) return;
+    auto last = static_cast<std::size_t>(name.data() - line_.text.data()) + name.size() - 1;
+    names_.push_back(NameUse{kind, std::string(name), line_.number, column - 1,
+                             line_.column_at(last), definition, type});
+  }
+
+  // The words of an operand text outside quotes that can name a variable:
+  // kind decided later, once every EQU is known.
+  void add_words(std::string_view text, bool condition_first) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < text.size();) {
+      if (text[i] == '"') quoted = !quoted;
+      if (quoted || !is_name_character(text[i])) {
+        ++i;
+        continue;
+      }
+      std::size_t end = i;
+      while (end < text.size() && is_name_character(text[end])) ++end;
+      std::string_view word = text.substr(i, end - i);
+      if (condition_first) {
+        if (zef::find_condition(word) < zef::kConditionTable.size()) add(word, NameKind::kCondition);
+        condition_first = false;
+      } else if (word[0] < '0' || word[0] > '9') {
+        add(word, NameKind::kBuiltin);
+      }
+      i = end;
+    }
+  }
+
+ private:
+  const zef::ScriptLine& line_;
+  std::vector<NameUse>& names_;
+};
+
+bool is_builtin(std::string_view name) {
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') return true;
+  return std::any_of(zef::kBuiltinSymbols.begin(), zef::kBuiltinSymbols.end(),
+                     [&](const zef::BuiltinSymbol& symbol) { return symbol.name == name; });
+}
+
+}  // namespace
+
+Document::Document(std::string text, std::int64_t version)
+    : text_(std::move(text)), version_(version) {
+  line_starts_.push_back(0);
+  for (std::size_t i = text_.find('\n'); i != std::string::npos; i = text_.find('\n', i + 1)) {
+    line_starts_.push_back(i + 1);
+  }
+  zef::ByteSource source(text_);
+  report_ = check_script(source);
+  collect_names();
+}
+
+void Document::collect_names() {
+  zef::ByteSource source(text_);
+  zef::SourceReader reader(source, nullptr);
+  zef::ScriptLine line;
+  for (bool more = true; more;) {
+    try {
+      more = reader.read_script_line(line);
+    } catch (const common::FatalError&) {
+      // A line too long for ZEF: its first characters still name things.
+      more = line.line_feed;
+    }
+    LineNames names(line, names_);
+    zef::LineForm form = zef::classify_line(line.text);
+    if (form.kind == zef::LineKind::kLabel) {
+      names.add(form.first_word, NameKind::kLabel, true);
+    } else if (form.kind == zef::LineKind::kAssignment) {
+      names.add_words(line.text, false);
+    } else if (form.kind == zef::LineKind::kStatement) {
+      names.add(form.first_word, NameKind::kKeyword, false, form.type);
+      zef::OperandForm operands = zef::kCommandTable[form.type].form;
+      if (operands == zef::OperandForm::kGotoLabel || operands == zef::OperandForm::kLabelWord) {
+        names.add(zef::label_use_name(form.operand_text), NameKind::kLabel);
+      } else if (form.type == kEquType) {
+        std::string_view name = zef::equ_name(form.operand_text);
+        names.add(name, NameKind::kEqu, true);
+        std::optional<zef::Equate> equate = zef::read_equate(form.operand_text);
+        if (!name.empty()) {
+          equates_.push_back(EquDefinition{std::string(name), line.number,
+                                           equate ? equate->value : std::uint16_t{0},
+                                           equate.has_value()});
+        }
+      } else if (operands == zef::OperandForm::kOperandList || form.type == kIfType) {
+        names.add_words(form.operand_text, form.type == kIfType);
+      }
+    }
+  }
+  // A word is an EQU name if any line defines it, a built-in if ZEF knows
+  // it; other words (misspellings, numbers' tails) name nothing.
+  std::erase_if(names_, [&](NameUse& use) {
+    if (use.kind != NameKind::kBuiltin) return false;
+    if (equate(use.name) != nullptr && !is_builtin(use.name)) {
+      use.kind = NameKind::kEqu;
+      return false;
+    }
+    return !is_builtin(use.name);
+  });
+}
+
+std::string_view Document::line(std::uint32_t number) const {
+  if (number == 0 || number > line_starts_.size()) return {};
+  std::size_t start = line_starts_[number - 1];
+  std::size_t end = number < line_starts_.size() ? line_starts_[number] - 1 : text_.size();
+  std::string_view text = std::string_view(text_).substr(start, end - start);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
+Position Document::position(std::uint32_t line_number, std::uint32_t byte) const {
+  if (line_number == 0) line_number = 1;
+  if (line_number > line_count()) return Position{line_count() - 1, 0};
+  std::string_view text = line(line_number);
+  std::uint32_t units = 0;
+  for (std::size_t i = 0; i < text.size() && i < byte;) {
+    std::size_t length = utf8_length(text, i);
+    units += length == 4 ? 2 : 1;
+    i += length == 0 ? 1 : length;
+  }
+  return Position{line_number - 1, units};
+}
+
+std::pair<std::uint32_t, std::uint32_t> Document::place(Position at) const {
+  std::uint32_t number = std::min(at.line + 1, line_count());
+  std::string_view text = line(number);
+  std::uint32_t units = 0;
+  std::size_t i = 0;
+  while (i < text.size() && units < at.character) {
+    std::size_t length = utf8_length(text, i);
+    units += length == 4 ? 2 : 1;
+    i += length == 0 ? 1 : length;
+  }
+  return {number, static_cast<std::uint32_t>(i)};
+}
+
+const NameUse* Document::name_at(Position at) const {
+  if (at.line >= line_count()) return nullptr;
+  auto [number, byte] = place(at);
+  for (const NameUse& use : names_) {
+    if (use.line == number && use.start <= byte && byte <= use.end) return &use;
+  }
+  return nullptr;
+}
+
+const EquDefinition* Document::equate(std::string_view name) const {
+  for (const EquDefinition& equ : equates_) {
+    if (equ.name == name) return &equ;
+  }
+  return nullptr;
+}
+
+Range Document::range(const NameUse& use) const {
+  return Range{position(use.line, use.start), position(use.line, use.end)};
+}
+
+}  // namespace zefcheck::lsp
