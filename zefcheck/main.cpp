@@ -53,8 +53,7 @@ int serve(std::vector<std::string> args) {
   std::vector<std::string> unknown;
   zefcheck::WarningOptions options = zefcheck::lsp::warning_options(args, &unknown);
   if (!unknown.empty()) {
-    std::cerr << "ZEFCHECK: error: --lsp takes only warning switches, not '" << unknown[0]
-              << "'\n";
+    std::cerr << "ZEFCHECK: error: --lsp takes only warning switches, not '" << unknown[0] << "'\n";
     return 1;
   }
 #if defined(_WIN32)

@@ -46,8 +46,8 @@ Slot slot_of(std::string_view before) {
   zef::OperandForm form = zef::kCommandTable[*type].form;
   if (form == zef::OperandForm::kGotoLabel || form == zef::OperandForm::kLabelWord) {
     std::size_t operand = rest.find_first_not_of(" \t");
-    bool in_first_word =
-        operand == std::string_view::npos || rest.find_first_of(" \t", operand) == std::string_view::npos;
+    bool in_first_word = operand == std::string_view::npos ||
+                         rest.find_first_of(" \t", operand) == std::string_view::npos;
     return in_first_word ? Slot::kLabel : Slot::kNothing;
   }
   if (form == zef::OperandForm::kIfCondition) {

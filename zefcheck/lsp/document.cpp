@@ -63,7 +63,8 @@ class LineNames {
       while (end < text.size() && is_name_character(text[end])) ++end;
       std::string_view word = text.substr(i, end - i);
       if (condition_first) {
-        if (zef::find_condition(word) < zef::kConditionTable.size()) add(word, NameKind::kCondition);
+        if (zef::find_condition(word) < zef::kConditionTable.size())
+          add(word, NameKind::kCondition);
         condition_first = false;
       } else if (word[0] < '0' || word[0] > '9') {
         add(word, NameKind::kBuiltin);
@@ -182,6 +183,8 @@ std::pair<std::uint32_t, std::uint32_t> Document::place(Position at) const {
 const NameUse* Document::name_at(Position at) const {
   if (at.line >= line_count()) return nullptr;
   auto [number, byte] = place(at);
+  // Past the line's end is no name, even though the place is clamped there.
+  if (position(number, byte).character < at.character) return nullptr;
   for (const NameUse& use : names_) {
     if (use.line == number && use.start <= byte && byte <= use.end) return &use;
   }

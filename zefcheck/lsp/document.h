@@ -37,7 +37,7 @@ enum class NameKind : std::uint8_t { kLabel, kEqu, kBuiltin, kKeyword, kConditio
 // One name written on a line.
 struct NameUse {
   NameKind kind = NameKind::kLabel;
-  std::string name;     // as ZEF reads it: upper case
+  std::string name;         // as ZEF reads it: upper case
   std::uint32_t line = 0;   // from 1
   std::uint32_t start = 0;  // byte of the line as written, from 0
   std::uint32_t end = 0;    // one past the name's last byte

@@ -4,10 +4,9 @@
 // RequestRefused.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "zefcheck/diagnostic_writer.h"
 #include "zefcheck/lsp/document.h"

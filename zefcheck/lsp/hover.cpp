@@ -54,8 +54,8 @@ std::string condition_help(std::string_view name) {
     if (!operands.empty()) operands += ',';
     operands += operand_word(letter);
   }
-  return "**IF " + std::string(name) + "(" + operands + ")** (condition " +
-         std::to_string(index) + ")" + (letters.empty() ? "" : " — letters `" + std::string(letters) + "`");
+  return "**IF " + std::string(name) + "(" + operands + ")** (condition " + std::to_string(index) +
+         ")" + (letters.empty() ? "" : " — letters `" + std::string(letters) + "`");
 }
 
 std::string builtin_help(std::string_view name) {

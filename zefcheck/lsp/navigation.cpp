@@ -88,14 +88,16 @@ json references(const Document& document, const std::string& uri, const json& pa
 json prepare_rename(const Document& document, const json& params) {
   const NameUse* use = document.name_at(position_from(params.at("position")));
   if (use == nullptr) return nullptr;
-  if (!is_own(*use)) throw RequestRefused("'" + use->name + "' is ZEF's own name: it cannot be renamed");
+  if (!is_own(*use))
+    throw RequestRefused("'" + use->name + "' is ZEF's own name: it cannot be renamed");
   return json{{"range", to_json(document.range(*use))}, {"placeholder", use->name}};
 }
 
 json rename(const Document& document, const std::string& uri, const json& params) {
   const NameUse* use = document.name_at(position_from(params.at("position")));
   if (use == nullptr) return nullptr;
-  if (!is_own(*use)) throw RequestRefused("'" + use->name + "' is ZEF's own name: it cannot be renamed");
+  if (!is_own(*use))
+    throw RequestRefused("'" + use->name + "' is ZEF's own name: it cannot be renamed");
   std::string name = checked_new_name(document, *use, params.at("newName").get<std::string>());
   json edits = json::array();
   for_each_use_of(document, *use, [&](const NameUse& other) {
@@ -110,8 +112,9 @@ json document_symbols(const Document& document) {
   json symbols = json::array();
   for (const NameUse& use : document.names()) {
     if (!use.definition) continue;
-    Range line{document.position(use.line, 0),
-               document.position(use.line, static_cast<std::uint32_t>(document.line(use.line).size()))};
+    Range line{
+        document.position(use.line, 0),
+        document.position(use.line, static_cast<std::uint32_t>(document.line(use.line).size()))};
     symbols.push_back(json{{"name", use.name},
                            {"detail", use.kind == NameKind::kLabel ? "label" : "EQU"},
                            {"kind", use.kind == NameKind::kLabel ? kFunction : kConstant},

@@ -72,8 +72,9 @@ std::vector<std::string> Server::handle(std::string_view body) {
              !message["method"].is_string()) {
     // A reply to a request of ours (the server sends none) or no message.
     if (!message.is_object() || (!message.contains("result") && !message.contains("error"))) {
-      out.push_back(error_reply(message.is_object() && message.contains("id") ? message["id"] : json(),
-                                kInvalidRequest, "a message needs a method"));
+      out.push_back(
+          error_reply(message.is_object() && message.contains("id") ? message["id"] : json(),
+                      kInvalidRequest, "a message needs a method"));
     }
   } else {
     const std::string& method = message["method"].get_ref<const std::string&>();
@@ -163,17 +164,17 @@ void Server::notification(const std::string& method, const json& params,
   if (method == "textDocument/didOpen") {
     const json& item = params.at("textDocument");
     const std::string& uri = item.at("uri").get_ref<const std::string&>();
-    documents_.insert_or_assign(uri, Document(item.at("text").get<std::string>(),
-                                              item.value("version", std::int64_t{0})));
+    documents_.insert_or_assign(
+        uri, Document(item.at("text").get<std::string>(), item.value("version", std::int64_t{0})));
     publish(uri, notifications);
   } else if (method == "textDocument/didChange") {
     const std::string& uri = uri_of(params);
     const json& changes = params.at("contentChanges");
     if (documents_.count(uri) == 0 || !changes.is_array() || changes.empty()) return;
     // Full synchronisation: the last change holds the whole text.
-    documents_.insert_or_assign(
-        uri, Document(changes.back().at("text").get<std::string>(),
-                      params["textDocument"].value("version", std::int64_t{0})));
+    documents_.insert_or_assign(uri,
+                                Document(changes.back().at("text").get<std::string>(),
+                                         params["textDocument"].value("version", std::int64_t{0})));
     publish(uri, notifications);
   } else if (method == "textDocument/didClose") {
     const std::string& uri = uri_of(params);

@@ -18,12 +18,11 @@
 
 #include <istream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "zefcheck/diagnostic_writer.h"
 #include "zefcheck/lsp/document.h"
