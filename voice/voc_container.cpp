@@ -153,9 +153,16 @@ FirstSound read_new_format_sound(ByteInput& input, std::int32_t length) {
   sound.channels = static_cast<int>(read_head_value(input, 1));
   const int coding = static_cast<int>(read_head_value(input, 2));
   read_head_value(input, 4);
-  sound.head.length = std::max(length - kHead, 0) + 2;
   sound.head.pack_byte = coding;
   if (length < kHead) refuse_no_sound_first();
+  std::int64_t data = length - kHead;
+  // sox counts 4 head bytes where there are 12: its data runs 8 bytes past
+  // the length, up to the terminator that ends the file. Taken where the
+  // input's size shows exactly that.
+  constexpr int kSoxShortfall = 8;
+  const std::optional<std::uint64_t> left = input.bytes_left();
+  if (left && *left == static_cast<std::uint64_t>(data + kSoxShortfall + 1)) data += kSoxShortfall;
+  sound.head.length = static_cast<std::int32_t>(std::min<std::int64_t>(data + 2, kMaxBlockLength));
   return sound;
 }
 
