@@ -40,6 +40,7 @@ done
 
 cmake --build "$build" --target DEPAKT ENPAKT make_tone decode_threads >/dev/null
 bin=$build/voice
+helpers=$build/bench  # make_tone, decode_threads
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -67,9 +68,9 @@ peak_rss() {
 max_pcm_samples=16777213
 max_packed_data=8388606
 for signal in noise speech; do
-  "$bin/make_tone" --signal "$signal" --samples $max_pcm_samples "$work/pcm-$signal.voc"
+  "$helpers/make_tone" --signal "$signal" --samples $max_pcm_samples "$work/pcm-$signal.voc"
 done
-"$bin/make_tone" --signal codes --samples $max_packed_data "$work/packed-noise.voc"
+"$helpers/make_tone" --signal codes --samples $max_packed_data "$work/packed-noise.voc"
 "$bin/ENPAKT" "$work/pcm-speech.voc" "$work/packed-speech.voc" >/dev/null
 
 enpakt_samples=$((max_pcm_samples / 2 * 2))       # the odd last sample is not coded
@@ -118,7 +119,7 @@ for signal in noise speech; do
 done
 
 # Each tool beside its floor.
-ghz=$("$bin/decode_threads" --clock)
+ghz=$("$helpers/decode_threads" --clock)
 echo
 echo "DEPAKT beside its floor: cp of its output file, and that copy synced (dd conv=fsync);"
 echo "best of $((3 * runs)) runs of each, in turn."
@@ -151,7 +152,7 @@ floor() {
     "$(echo "$t / $c" | bc -l)" "$f" "$(echo "$t / $f" | bc -l)" "$rss"
 }
 for data in 4094 65534 1048574 4194302; do
-  "$bin/make_tone" --signal codes --samples $data "$work/packed-$data.voc"
+  "$helpers/make_tone" --signal codes --samples $data "$work/packed-$data.voc"
   floor noise $((data + 2)) "$work/packed-$data.voc"
 done
 for signal in noise speech; do
@@ -164,7 +165,7 @@ echo "every thread count compared with one thread's):"
 for signal in noise speech; do
   echo
   echo "$signal:"
-  "$bin/decode_threads" "$work/packed-$signal.voc" 8 | tail -n +2
+  "$helpers/decode_threads" "$work/packed-$signal.voc" 8 | tail -n +2
 done
 
 echo
@@ -189,8 +190,8 @@ done
 echo
 echo "| tool | block length L | peak RSS KiB |"
 echo "|---|---|---|"
-"$bin/make_tone" --signal noise --samples $((1048576 - 2)) "$work/pcm-1m.voc"
-"$bin/make_tone" --signal codes --samples $((1048576 - 2)) "$work/packed-1m.voc"
+"$helpers/make_tone" --signal noise --samples $((1048576 - 2)) "$work/pcm-1m.voc"
+"$helpers/make_tone" --signal codes --samples $((1048576 - 2)) "$work/packed-1m.voc"
 echo "| ENPAKT | 1,048,576 (1 MiB) | $(peak_rss "$bin/ENPAKT" "$work/pcm-1m.voc" "$work/out.voc") |"
 echo "| ENPAKT | 16,777,215 (16 MiB, the largest) | $(peak_rss "$bin/ENPAKT" "$work/pcm-noise.voc" "$work/out.voc") |"
 echo "| DEPAKT | 1,048,576 (1 MiB) | $(peak_rss "$bin/DEPAKT" "$work/packed-1m.voc" "$work/out.voc") |"

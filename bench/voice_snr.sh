@@ -7,7 +7,7 @@
 # (speech by espeak-ng, turned into .VOC by sox; tones and chords by sox's
 # synth), then:
 #   ENPAKT          ENPAKT, then DEPAKT (the closed-loop codes)
-#   --open-loop     ENPAKT --open-loop, then DEPAKT (the classic codes)
+#   --open-loop     ENPAKT --open-loop, then DEPAKT (the open-loop codes)
 #   sox             the same 8-bit samples through sox -t vox and back, no dither
 # SNR is 10 log10 of the signal's power around the mid level over the power
 # of the difference, on the 8-bit samples (voice_snr).
@@ -20,6 +20,7 @@ build=${1:-$root/build/default}
 command -v sox >/dev/null || { echo "voice_snr: sox is needed" >&2; exit 1; }
 cmake --build "$build" --target DEPAKT ENPAKT voice_snr >/dev/null
 bin=$build/voice
+helpers=$build/bench  # voice_snr
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,9 +62,9 @@ for name in speech chord sine-half sine-quiet chirp; do
     raw "$base.open.voc" "$base.open.raw"
     sox -t raw -r "$rate" -e unsigned -b 8 -c 1 "$base.raw" -t vox "$base.vox"
     sox -D -t vox -r "$rate" "$base.vox" -t raw -e unsigned -b 8 "$base.sox.raw"
-    ours=$("$bin/voice_snr" "$base.raw" "$base.dec.raw")
-    open=$("$bin/voice_snr" "$base.raw" "$base.open.raw")
-    theirs=$("$bin/voice_snr" "$base.raw" "$base.sox.raw")
+    ours=$("$helpers/voice_snr" "$base.raw" "$base.dec.raw")
+    open=$("$helpers/voice_snr" "$base.raw" "$base.open.raw")
+    theirs=$("$helpers/voice_snr" "$base.raw" "$base.sox.raw")
     printf '| %s | %d | %s | %s | %s | %+.1f |\n' "$name" "$rate" "$ours" "$open" "$theirs" \
       "$(echo "$ours - $theirs" | bc -l)"
   done

@@ -8,7 +8,7 @@
 //
 // The decoder keeps a 12-bit predictor (-2048..2047) and rebuilds each
 // difference as step * (2m + 1) / 8 in one truncating division. The encoder
-// here is the classic open-loop one (ENPAKT --open-loop): it codes the
+// here is the open-loop one (ENPAKT --open-loop): it codes the
 // difference from the previous input sample and never rebuilds what a
 // decoder would make of its codes, so quantization errors add up in the
 // decoded signal. ENPAKT's default codes come from ClosedLoopEncoder, which

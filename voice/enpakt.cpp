@@ -6,9 +6,9 @@
 //
 // By default the codes are chosen closed-loop, for what DEPAKT will decode
 // (see ClosedLoopEncoder): the first byte is a reference byte that DEPAKT
-// skips. With --open-loop the classic codes are written: the codes of
-// samples 1 and 2 in the first byte, and so on, from the open-loop encoder
-// adpcm_encode.
+// skips. With --open-loop the open-loop codes are written, each from the
+// difference to the previous input sample (adpcm_encode), never from what
+// DEPAKT rebuilds: the codes of samples 1 and 2 in the first byte, and so on.
 #include "voice/enpakt.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ int scaled(int sample_byte) {
   return 16 * sample_byte;
 }
 
-// The classic open-loop codes: pairs of samples in file order, from the
+// The open-loop codes: pairs of samples in file order, from the
 // first one, two codes a byte. Gives the number of samples of the sound;
 // an odd last one is not coded. The first block's samples that the input
 // lacks are coded as -1.

@@ -11,7 +11,7 @@
 #include "compiler/source_reader.h"
 #include "zefcheck/flow.h"
 #include "zefcheck/line_checks.h"
-#include "zefcheck/line_span.h"
+#include "zefcheck/mark_and_trim.h"
 #include "zefcheck/suggestions.h"
 
 namespace zefcheck {

@@ -8,7 +8,7 @@
 #include "compiler/numbers.h"
 #include "compiler/operands.h"
 #include "compiler/records.h"
-#include "zefcheck/line_span.h"
+#include "zefcheck/mark_and_trim.h"
 
 namespace zefcheck {
 

@@ -13,7 +13,7 @@ source_dir=$1 linux=$2 windows=$3
 shift 3
 emulator=("$@")
 
-for program in compiler/ZEF zeflist/ZEFLIST voice/ENPAKT voice/DEPAKT voice/make_tone; do
+for program in compiler/ZEF zeflist/ZEFLIST voice/ENPAKT voice/DEPAKT bench/make_tone; do
   if [ ! -x "$linux/$program" ]; then
     echo "no Linux build in $linux (build the test preset first): skipped"
     exit 77
@@ -97,7 +97,7 @@ for signal in tone speech noise codes; do
   for samples in 1 2 3 1001 40000; do
     dir=$(new_case)
     name=$signal-$samples
-    run_both "$name-make_tone" "$dir" voice/make_tone --signal $signal --samples $samples --rate 8000 in.voc
+    run_both "$name-make_tone" "$dir" bench/make_tone --signal $signal --samples $samples --rate 8000 in.voc
     compare_file "$name-make_tone" "$dir" in.voc
     if [ $signal = codes ]; then
       run_both "$name-depakt" "$dir" voice/DEPAKT in.voc out.voc
@@ -128,7 +128,7 @@ run_both replace-bare "$dir" compiler/ZEF tour.zef tour.scn
 compare_file replace-bare "$dir" tour.scn
 run_both replace-path "$dir" compiler/ZEF tour.zef sub/tour.scn
 compare_file replace-path "$dir" sub/tour.scn
-run_both replace-voice "$dir" voice/make_tone --samples 1000 tour.scn
+run_both replace-voice "$dir" bench/make_tone --samples 1000 tour.scn
 compare_file replace-voice "$dir" tour.scn
 leftovers=$(find "$dir/windows" -name '*.tmp')
 [ -z "$leftovers" ] || fail "temporary files left: $leftovers"
@@ -143,7 +143,7 @@ cp "$source_dir/examples/tour.zef" "$dir/windows/$name.zef"
 run_both unicode-zef "$dir" compiler/ZEF "$name.zef" "$name.scn"
 [ -s "$dir/windows/$name.scn" ] || fail "unicode: $name.scn not written"
 compare_file unicode "$dir" "$name.scn"
-run_both unicode-make_tone "$dir" voice/make_tone --samples 100 "Tön_音.voc"
+run_both unicode-make_tone "$dir" bench/make_tone --samples 100 "Tön_音.voc"
 run_both unicode-enpakt "$dir" voice/ENPAKT "Tön_音.voc" "Gepackt_音.voc"
 [ -s "$dir/windows/Gepackt_音.voc" ] || fail "unicode: Gepackt_音.voc not written"
 compare_file unicode "$dir" "Gepackt_音.voc"

@@ -12,7 +12,7 @@ namespace {
 
 using voice_test::Bytes;
 
-// The classic open-loop codes, which the byte tests below pin.
+// The open-loop codes, which the byte tests below pin.
 voice_test::Run enpakt(const Bytes& input) {
   return voice_test::run_on(voice::enpakt_tool(), input, {.open_loop = true});
 }

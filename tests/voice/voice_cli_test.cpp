@@ -62,7 +62,7 @@ const Tool kEnpakt = {
     as_string(with_header({1, 5, 0, 0, 0xA6, 1, 0x80, 0x27, 0x75, 0x00})),
 };
 
-// The classic open-loop codes of the same samples.
+// The open-loop codes of the same samples.
 const std::string kEnpaktOpenLoopOutput =
     as_string(with_header({1, 5, 0, 0, 0xA6, 1, 0x70, 0x47, 0x49, 0x00}));
 
@@ -85,9 +85,9 @@ TEST(VoiceCli, WorkedExamplesThroughTheBinaries) {
   }
 }
 
-// `--open-loop` selects the classic encoder, whose codes the worked example
+// `--open-loop` selects the open-loop encoder, whose codes the worked example
 // shows; it is ENPAKT's only option.
-TEST(VoiceCli, OpenLoopOptionGivesTheClassicCodes) {
+TEST(VoiceCli, OpenLoopOptionGivesTheOpenLoopCodes) {
   TempDir dir;
   write_file(dir.file("in.voc"), kEnpakt.input);
   const auto result = run_program(ENPAKT_BINARY, {"--open-loop", "in.voc", "out.voc"}, dir.path());

@@ -1,4 +1,6 @@
-// Where a part of a line's normalised text stood in the line as written.
+// Marking a part of a line for a diagnostic (mark), and trimming the blanks
+// around a part (trim): a part is a view into the line's normalised text,
+// and where it stood in the line as written gives the diagnostic its place.
 #pragma once
 
 #include <cstdint>
