@@ -1,0 +1,2 @@
+" ZEF scenario scripts.
+autocmd BufRead,BufNewFile *.zef,*.ZEF setfiletype zef
