@@ -14,6 +14,20 @@ foreach(program IN LISTS SCENARIO_PROGRAMS ITEMS make_tone)
     target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/windows/utf8.rc)
   endif()
 endforeach()
+# Each Windows program's version resource: the project's version, the
+# product's name and what the program does.
+set(SCENARIO_DESCRIPTION_ZEF "compiles a scenario script into a scenario file")
+set(SCENARIO_DESCRIPTION_ZEFLIST "lists a scenario file as a script")
+set(SCENARIO_DESCRIPTION_ZEFCHECK "checks scenario scripts")
+set(SCENARIO_DESCRIPTION_DEPAKT "expands a 4-bit ADPCM .VOC voice file")
+set(SCENARIO_DESCRIPTION_ENPAKT "compresses a .VOC voice file into 4-bit ADPCM")
+if(WIN32)
+  foreach(PROGRAM IN LISTS SCENARIO_PROGRAMS)
+    set(DESCRIPTION ${SCENARIO_DESCRIPTION_${PROGRAM}})
+    configure_file(windows/version.rc.in ${CMAKE_BINARY_DIR}/windows/${PROGRAM}_version.rc @ONLY)
+    target_sources(${PROGRAM} PRIVATE ${CMAKE_BINARY_DIR}/windows/${PROGRAM}_version.rc)
+  endforeach()
+endif()
 install(TARGETS ${SCENARIO_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages carry the project's version, and each is named after its

@@ -14,6 +14,7 @@
 
 #include "common/fatal_error.h"
 #include "common/version.h"
+#include "common/windows_console.h"
 
 namespace common {
 
@@ -89,6 +90,14 @@ void write_help_line(std::ostream& out, std::string_view option, std::size_t col
   out << text << '\n';
 }
 
+// `/?` asks Windows programs for their help.
+bool asks_for_help(const std::string& arg) {
+#if defined(_WIN32)
+  if (arg == "/?") return true;
+#endif
+  return arg == "--help";
+}
+
 // What the command line asks of the frame.
 enum class Request { kRun, kHelp, kVersion };
 
@@ -97,13 +106,13 @@ enum class Request { kRun, kHelp, kVersion };
 Request request_of(const std::vector<std::string>& args, const Program& program) {
   if (!program.takes_options) {
     if (args.size() != 1) return Request::kRun;
-    if (args[0] == "--help") return Request::kHelp;
+    if (asks_for_help(args[0])) return Request::kHelp;
     if (args[0] == "--version") return Request::kVersion;
     return Request::kRun;
   }
   for (const std::string& arg : args) {
     if (arg == "--") break;
-    if (arg == "--help") return Request::kHelp;
+    if (asks_for_help(arg)) return Request::kHelp;
     if (arg == "--version") return Request::kVersion;
   }
   return Request::kRun;
@@ -150,13 +159,17 @@ void write_help(const Program& program, std::ostream& out) {
 
 int run_program(int argc, char** argv, const Program& program) {
   const ClosedStreams closed = open_closed_standard_descriptors();
+  WindowsConsole windows_console;
   const bool has_findings = program.core_with_findings != nullptr;
   std::ostream& console = std::cout;
   std::ostream& findings = std::cerr;
   int status = 1;
   try {
-    // The console is written through descriptor 1 directly, in large pieces.
+    // The console is written through descriptor 1 directly, in large pieces
+    // (a Windows console through its wide API, so that UTF-8 shows as such).
     std::ios::sync_with_stdio(false);
+    windows_console.attach(console, STDOUT_FILENO);
+    windows_console.attach(findings, STDERR_FILENO);
     if (closed.output) console.setstate(std::ios::badbit);
     if (has_findings) {
       // Findings are written in full before the end (the frame flushes):
