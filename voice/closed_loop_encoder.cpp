@@ -66,12 +66,43 @@ std::size_t ClosedLoopEncoder::encode(const std::uint8_t* samples, std::size_t c
   }
 }
 
+std::size_t ClosedLoopEncoder::encode_full(const std::int16_t* targets, std::size_t count,
+                                           std::uint8_t* bytes) {
+  return encode_full(targets, count, bytes, fastest_kernel());
+}
+
+std::size_t ClosedLoopEncoder::encode_full(const std::int16_t* targets, std::size_t count,
+                                           std::uint8_t* bytes, Kernel kernel) {
+  switch (kernel) {
+#if defined(VOICE_AVX2_KERNEL)
+    case Kernel::kAvx2:
+      return search_avx2_full(search_, targets, count, bytes);
+#endif
+#if defined(VOICE_SSE2_KERNEL)
+    case Kernel::kSse2:
+      return search_sse2_full(search_, targets, count, bytes);
+#endif
+    default:
+      return search_plain_full(search_, targets, count, bytes);
+  }
+}
+
 std::size_t ClosedLoopEncoder::finish(int last_sample, std::uint8_t* bytes) {
+  return finish_with([&](int predictor) { return level_of(predictor) - (last_sample - 128); },
+                     bytes);
+}
+
+std::size_t ClosedLoopEncoder::finish_full(int last_target, std::uint8_t* bytes) {
+  return finish_with([&](int predictor) { return predictor - last_target; }, bytes);
+}
+
+template <class Error>
+std::size_t ClosedLoopEncoder::finish_with(Error terminator_error, std::uint8_t* bytes) {
   // The terminator's code 0 decodes into the last sample: count its error.
   int best = 0;
   std::int32_t best_cost = 0;
   for (int s = 0; s < kSurvivors; ++s) {
-    const int error = level_of(decoded_predictor(search_.state[s], 0)) - (last_sample - 128);
+    const int error = terminator_error(decoded_predictor(search_.state[s], 0));
     const std::int32_t cost = search_.cost[s] + error * error;
     if (s == 0 || cost < best_cost) {
       best = s;

@@ -70,7 +70,20 @@ class ClosedLoopEncoder {
   // nibble is 0.
   std::size_t finish(int last_sample, std::uint8_t* bytes);
 
+  // The same for sound of more than 8 bits, as values on the predictor's
+  // 12-bit scale (-2048..2047): the codes are chosen against the values
+  // themselves, not against an 8-bit copy of them.
+  std::size_t encode_full(const std::int16_t* targets, std::size_t count, std::uint8_t* bytes);
+  std::size_t encode_full(const std::int16_t* targets, std::size_t count, std::uint8_t* bytes,
+                          Kernel kernel);
+  std::size_t finish_full(int last_target, std::uint8_t* bytes);
+
  private:
+  // Writes the held codes of the best survivor, counting the terminator's
+  // error as `terminator_error` gives it for a predictor.
+  template <class Error>
+  std::size_t finish_with(Error terminator_error, std::uint8_t* bytes);
+
   ClosedLoopSearch search_ = kSearchStart;
 };
 

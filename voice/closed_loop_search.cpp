@@ -5,8 +5,11 @@
 
 namespace voice {
 
-std::size_t search_plain(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
-                         std::uint8_t* bytes) {
+namespace {
+
+template <class Targets>
+std::size_t search_plain_for(ClosedLoopSearch& search, Targets targets, std::size_t count,
+                             std::uint8_t* bytes) {
   using S = ClosedLoopSearch;
   static_assert(S::kSurvivors == 4 && S::kCandidates == 2, "the selection below is for 8 offers");
   constexpr int kOffers = S::kSurvivors * S::kCandidates;
@@ -14,8 +17,8 @@ std::size_t search_plain(ClosedLoopSearch& search, const std::uint8_t* samples, 
   std::size_t written = 0;
 
   for (std::size_t i = 0; i < count; ++i) {
-    const int wanted = samples[i] - 128;  // the sample as a level around 0
-    const int target = 16 * wanted + 8;   // the middle of the predictors giving it
+    const int wanted = targets.wanted(i);
+    const int target = targets.aim(i);
     std::uint32_t offer_state[kOffers];
     std::uint64_t offer_history[kOffers];
     // An offer's place in the order of offers: its cost above, its number
@@ -44,7 +47,7 @@ std::size_t search_plain(ClosedLoopSearch& search, const std::uint8_t* samples, 
         int next = predictor + kDecoderSteps.difference[row + code];
         next = next < -2048 ? -2048 : next;
         next = next > 2047 ? 2047 : next;
-        const int error = level_of(next) - wanted;
+        const int error = (next >> Targets::kShift) - wanted;
         const auto cost = static_cast<std::uint32_t>(live.cost[s] + error * error);
         key[n] = cost << 3 | static_cast<unsigned>(n);
         offer_state[n] = state_key(next, kDecoderSteps.next_row[row + code]);
@@ -96,6 +99,18 @@ std::size_t search_plain(ClosedLoopSearch& search, const std::uint8_t* samples, 
   }
   search = live;
   return written;
+}
+
+}  // namespace
+
+std::size_t search_plain(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
+                         std::uint8_t* bytes) {
+  return search_plain_for(search, EightBitTargets{samples}, count, bytes);
+}
+
+std::size_t search_plain_full(ClosedLoopSearch& search, const std::int16_t* targets,
+                              std::size_t count, std::uint8_t* bytes) {
+  return search_plain_for(search, FullTargets{targets}, count, bytes);
 }
 
 }  // namespace voice

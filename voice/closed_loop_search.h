@@ -53,15 +53,49 @@ inline constexpr ClosedLoopSearch kSearchStart = {
     {0, 0, 0, 0},
     0};
 
+// What the search aims at for each sample, in one of two forms. Each kernel
+// is a template over them; they have internal linkage, as the kernels'
+// other shared parts.
+namespace {
+
+// 8-bit samples: the error is that of DEPAKT's 8-bit sample (the predictor
+// / 16) against the sample, and the quantiser aims at the middle of the
+// predictors that give it.
+struct EightBitTargets {
+  const std::uint8_t* samples;
+  static constexpr int kShift = 4;
+  int wanted(std::size_t i) const { return samples[i] - 128; }
+  int aim(std::size_t i) const { return 16 * wanted(i) + 8; }
+};
+
+// Sound of more than 8 bits, as values on the predictor's 12-bit scale
+// (-2048..2047): the error is the predictor's own against the value, so the
+// codes follow the source's full precision, not an 8-bit copy of it.
+struct FullTargets {
+  const std::int16_t* values;
+  static constexpr int kShift = 0;
+  int wanted(std::size_t i) const { return values[i]; }
+  int aim(std::size_t i) const { return values[i]; }
+};
+
+}  // namespace
+
 // Each kernel codes `count` samples in order, each the target of the next
 // code, writes the codes that become final two a byte into `bytes` (room
-// for count / 2 + 1 bytes) and gives the number of bytes written.
+// for count / 2 + 1 bytes) and gives the number of bytes written; the _full
+// forms take values on the 12-bit scale (FullTargets).
 std::size_t search_plain(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
                          std::uint8_t* bytes);
 std::size_t search_sse2(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
                         std::uint8_t* bytes);
 std::size_t search_avx2(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
                         std::uint8_t* bytes);
+std::size_t search_plain_full(ClosedLoopSearch& search, const std::int16_t* targets,
+                              std::size_t count, std::uint8_t* bytes);
+std::size_t search_sse2_full(ClosedLoopSearch& search, const std::int16_t* targets,
+                             std::size_t count, std::uint8_t* bytes);
+std::size_t search_avx2_full(ClosedLoopSearch& search, const std::int16_t* targets,
+                             std::size_t count, std::uint8_t* bytes);
 
 // 2^16 * 4 / step by step index, with which the quantiser estimates the
 // magnitude nearest a remainder: the rebuilt differences are about

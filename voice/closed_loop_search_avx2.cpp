@@ -42,8 +42,11 @@ inline __m256i from_lane(__m256i survivor_places, __m256i place, __m256i lanes) 
 // same turns of the places give every lane the offer whose place is the
 // lane's survivor, and one permutation moves each quantity there. The next
 // step sizes are gathered for every offer while the costs are formed.
-std::size_t search_avx2(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
-                        std::uint8_t* bytes) {
+namespace {
+
+template <class Targets>
+std::size_t search_avx2_for(ClosedLoopSearch& search, Targets targets, std::size_t count,
+                            std::uint8_t* bytes) {
   using S = ClosedLoopSearch;
   alignas(32) std::int32_t lane_predictor[8];
   alignas(32) std::int32_t lane_index[8];
@@ -93,9 +96,9 @@ std::size_t search_avx2(ClosedLoopSearch& search, const std::uint8_t* samples, s
   std::size_t written = 0;
 
   for (std::size_t i = 0; i < count; ++i) {
-    const int wanted = samples[i] - 128;
+    const int wanted = targets.wanted(i);
     const __m256i wanted_level = _mm256_set1_epi32(wanted);
-    const __m256i target = _mm256_set1_epi32(16 * wanted + 8);
+    const __m256i target = _mm256_set1_epi32(targets.aim(i));
 
     // The quantiser's magnitude, and the next one up, of the remainder's
     // sign; the products are of 16-bit values in 32-bit lanes.
@@ -131,7 +134,7 @@ std::size_t search_avx2(ClosedLoopSearch& search, const std::uint8_t* samples, s
         _mm256_max_epi32(_mm256_add_epi32(predictor, rebuilt), _mm256_set1_epi32(-2048)),
         _mm256_set1_epi32(2047));
     const __m256i error =
-        _mm256_abs_epi32(_mm256_sub_epi32(_mm256_srai_epi32(next, 4), wanted_level));
+        _mm256_abs_epi32(_mm256_sub_epi32(_mm256_srai_epi32(next, Targets::kShift), wanted_level));
     const __m256i offer_cost = _mm256_add_epi32(cost, _mm256_madd_epi16(error, error));
     const __m256i key = _mm256_xor_si256(_mm256_slli_epi32(offer_cost, 3), biased_lanes);
 
@@ -220,6 +223,18 @@ std::size_t search_avx2(ClosedLoopSearch& search, const std::uint8_t* samples, s
     search.history[s] = history[s];
   }
   return written;
+}
+
+}  // namespace
+
+std::size_t search_avx2(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
+                        std::uint8_t* bytes) {
+  return search_avx2_for(search, EightBitTargets{samples}, count, bytes);
+}
+
+std::size_t search_avx2_full(ClosedLoopSearch& search, const std::int16_t* targets,
+                             std::size_t count, std::uint8_t* bytes) {
+  return search_avx2_for(search, FullTargets{targets}, count, bytes);
 }
 
 }  // namespace voice

@@ -100,8 +100,11 @@ inline __m128i select(__m128i mask, __m128i value, __m128i otherwise) {
 // key's place in the order is the number of keys below it: the offers with
 // places 0..3 become the survivors in that order, each moved into its lane
 // by a mask. Only the codes' history is kept outside the registers.
-std::size_t search_sse2(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
-                        std::uint8_t* bytes) {
+namespace {
+
+template <class Targets>
+std::size_t search_sse2_for(ClosedLoopSearch& search, Targets targets, std::size_t count,
+                            std::uint8_t* bytes) {
   using S = ClosedLoopSearch;
   std::uint64_t history[S::kSurvivors];
   std::uint32_t words[S::kSurvivors];
@@ -138,9 +141,9 @@ std::size_t search_sse2(ClosedLoopSearch& search, const std::uint8_t* samples, s
   std::size_t written = 0;
 
   for (std::size_t i = 0; i < count; ++i) {
-    const int wanted = samples[i] - 128;
+    const int wanted = targets.wanted(i);
     const __m128i wanted_level = _mm_set1_epi16(static_cast<std::int16_t>(wanted));
-    const __m128i target = _mm_set1_epi16(static_cast<std::int16_t>(16 * wanted + 8));
+    const __m128i target = _mm_set1_epi16(static_cast<std::int16_t>(targets.aim(i)));
 
     // Each survivor's state in its two lanes.
     const __m128i from = _mm_shufflehi_epi16(_mm_shufflelo_epi16(live.word, 0xA0), 0xA0);
@@ -170,7 +173,7 @@ std::size_t search_sse2(ClosedLoopSearch& search, const std::uint8_t* samples, s
     rebuilt = _mm_sub_epi16(_mm_xor_si128(rebuilt, negative), negative);
     __m128i next = _mm_add_epi16(from, rebuilt);
     next = _mm_min_epi16(_mm_max_epi16(next, _mm_set1_epi16(-2048)), _mm_set1_epi16(2047));
-    const __m128i error = _mm_sub_epi16(_mm_srai_epi16(next, 4), wanted_level);
+    const __m128i error = _mm_sub_epi16(_mm_srai_epi16(next, Targets::kShift), wanted_level);
 
     // Costs and keys, as search_plain forms them, biased for a signed compare.
     const __m128i error_low = _mm_unpacklo_epi16(error, zero);
@@ -242,6 +245,18 @@ std::size_t search_sse2(ClosedLoopSearch& search, const std::uint8_t* samples, s
     search.history[s] = history[s];
   }
   return written;
+}
+
+}  // namespace
+
+std::size_t search_sse2(ClosedLoopSearch& search, const std::uint8_t* samples, std::size_t count,
+                        std::uint8_t* bytes) {
+  return search_sse2_for(search, EightBitTargets{samples}, count, bytes);
+}
+
+std::size_t search_sse2_full(ClosedLoopSearch& search, const std::int16_t* targets,
+                             std::size_t count, std::uint8_t* bytes) {
+  return search_sse2_for(search, FullTargets{targets}, count, bytes);
 }
 
 }  // namespace voice

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "common/fatal_error.h"
 #include "common/version.h"
@@ -106,27 +107,53 @@ std::int64_t encode_open_loop(Sound& sound, ByteOutput& output) {
 // codes of the second to the last but one sample of an even count. Gives the
 // number of samples of the sound. The first block's samples that the input
 // lacks are coded as silence.
+// The encoder's calls for 8-bit samples and for values on the 12-bit scale.
+std::size_t encode_run(ClosedLoopEncoder& encoder, const std::uint8_t* samples, std::size_t count,
+                       std::uint8_t* bytes) {
+  return encoder.encode(samples, count, bytes);
+}
+std::size_t encode_run(ClosedLoopEncoder& encoder, const std::int16_t* values, std::size_t count,
+                       std::uint8_t* bytes) {
+  return encoder.encode_full(values, count, bytes);
+}
+std::size_t finish_run(ClosedLoopEncoder& encoder, std::uint8_t last, std::uint8_t* bytes) {
+  return encoder.finish(last, bytes);
+}
+std::size_t finish_run(ClosedLoopEncoder& encoder, std::int16_t last, std::uint8_t* bytes) {
+  return encoder.finish_full(last, bytes);
+}
+// The reference byte, and a sample the input lacks (silence), in each form.
+std::uint8_t reference_byte(std::uint8_t sample) {
+  return sample;
+}
+std::uint8_t reference_byte(std::int16_t value) {
+  return static_cast<std::uint8_t>((value >> 4) + 128);
+}
+template <class Sample>
+constexpr Sample kSilence = std::is_same_v<Sample, std::uint8_t> ? Sample{128} : Sample{0};
+
 template <class Sound>
 std::int64_t encode_closed_loop(Sound& sound, ByteOutput& output) {
+  using Sample = std::remove_cv_t<typename decltype(sound.peek())::element_type>;
   constexpr std::size_t kRoomKept = ClosedLoopEncoder::kHistoryCodes / 2 + 1;
   ClosedLoopEncoder encoder;
   bool reference_written = false;
   // The latest two samples are held back: the last of an even count is the
   // terminator's, and the last of an odd count is not coded.
-  std::uint8_t held[2] = {0, 0};
+  Sample held[2] = {0, 0};
   std::size_t held_count = 0;
-  auto code = [&](const std::uint8_t* samples, std::size_t count) {
+  auto code = [&](const Sample* samples, std::size_t count) {
     while (count > 0) {
       std::span<std::uint8_t> bytes = output.room(kRoomKept + 1);
       const std::size_t n = std::min(count, 2 * (bytes.size() - kRoomKept));
-      output.commit(encoder.encode(samples, n, bytes.data()));
+      output.commit(encode_run(encoder, samples, n, bytes.data()));
       samples += n;
       count -= n;
     }
   };
-  auto take_sample = [&](std::uint8_t sample) {
+  auto take_sample = [&](Sample sample) {
     if (!reference_written) {
-      output.put(sample);  // DEPAKT does not decode it
+      output.put(reference_byte(sample));  // DEPAKT does not decode it
       reference_written = true;
       return;
     }
@@ -138,8 +165,7 @@ std::int64_t encode_closed_loop(Sound& sound, ByteOutput& output) {
     held[held_count++] = sample;
   };
 
-  for (std::span<const std::uint8_t> samples = sound.peek(); !samples.empty();
-       samples = sound.peek()) {
+  for (std::span<const Sample> samples = sound.peek(); !samples.empty(); samples = sound.peek()) {
     std::size_t used = 0;
     if (!reference_written || samples.size() < 2) {
       take_sample(samples[0]);
@@ -155,14 +181,15 @@ std::int64_t encode_closed_loop(Sound& sound, ByteOutput& output) {
     sound.take(used);
   }
   const std::int64_t total = sound.bytes_taken() + sound.missing_from_first_block();
-  for (std::int64_t left = sound.missing_from_first_block(); left > 0; --left) take_sample(128);
+  for (std::int64_t left = sound.missing_from_first_block(); left > 0; --left)
+    take_sample(kSilence<Sample>);
   if (total < 2) return total;
   // Of an odd count the last sample is dropped; the one before it is then
   // the terminator's.
   if (total % 2 == 1) --held_count;
   if (held_count == 2) code(held, 1);
   std::span<std::uint8_t> bytes = output.room(kRoomKept);
-  output.commit(encoder.finish(held[held_count - 1], bytes.data()));
+  output.commit(finish_run(encoder, held[held_count - 1], bytes.data()));
   return total;
 }
 
@@ -204,6 +231,48 @@ class EightBitSamples {
   std::uint8_t bytes_[kChunk];
   const std::uint8_t* next_ = bytes_;
   const std::uint8_t* end_ = bytes_;
+  bool ended_ = false;
+  std::int64_t made_ = 0;
+};
+
+// The sound's mono samples as values on the predictor's 12-bit scale, for
+// the closed-loop search on sound of more than 8 bits (ClosedLoopEncoder's
+// _full forms); the interface of SoundData.
+class FullSamples {
+ public:
+  explicit FullSamples(MonoSource& source) : source_(source) {}
+
+  std::span<const std::int16_t> peek() {
+    if (next_ == end_ && !ended_) fill();
+    return {next_, end_};
+  }
+  void take(std::size_t count) { next_ += count; }
+  std::int64_t bytes_taken() const { return made_ - (end_ - next_); }
+  std::int64_t missing_from_first_block() const { return 0; }
+
+ private:
+  void fill() {
+    const std::size_t count = source_.read(values_, kChunk);
+    if (count == 0) {
+      ended_ = true;
+      return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const long value = std::lround(static_cast<double>(values_[i]) * 2048);
+      targets_[i] = static_cast<std::int16_t>(std::clamp(value, -2048L, 2047L));
+    }
+    made_ += static_cast<std::int64_t>(count);
+    if (made_ > kMostSamples) common::fatal_error(kBlockTooLong);
+    next_ = targets_;
+    end_ = targets_ + count;
+  }
+
+  static constexpr std::size_t kChunk = 16 * 1024;
+  MonoSource& source_;
+  float values_[kChunk];
+  std::int16_t targets_[kChunk];
+  const std::int16_t* next_ = targets_;
+  const std::int16_t* end_ = targets_;
   bool ended_ = false;
   std::int64_t made_ = 0;
 };
@@ -275,8 +344,16 @@ void compress_pcm(ByteSource& bytes, const PcmFormat& format, double rate_hz,
   std::optional<Resampler> resampler;
   if (resample) resampler.emplace(reader, rate_hz, static_cast<double>(rate));
   MonoSource& mono = resampler ? static_cast<MonoSource&>(*resampler) : reader;
-  EightBitSamples samples(mono);
-  const std::int64_t count = encode(samples, output, options);
+  // Sound of more than 8 bits (or resampled) is coded against its full
+  // precision; the classic codes take 8-bit samples.
+  std::int64_t count = 0;
+  if ((format.bits > 8 || resample) && !options.open_loop) {
+    FullSamples values(mono);
+    count = encode_closed_loop(values, output);
+  } else {
+    EightBitSamples samples(mono);
+    count = encode(samples, output, options);
+  }
 
   if (format.channels > 1) result.notices.push_back(mixed_down_line(format.channels));
   if (resample) result.notices.push_back(resampled_line(rate_hz, rate));

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <type_traits>
 
 #include "tests/voice/closed_loop_reference.h"
 #include "tests/voice/code_signals.h"
@@ -157,16 +158,27 @@ using Kernel = voice::ClosedLoopEncoder::Kernel;
 
 // The codes of `samples` (the last one the terminator's), the samples given
 // to the encoder `piece` at a time, by one of its kernels.
-std::vector<std::uint8_t> encode_in_pieces(const std::vector<std::uint8_t>& samples,
-                                           std::size_t piece, Kernel kernel) {
+// Values on the 12-bit scale go through the encoder's _full forms.
+template <class Sample>
+std::vector<std::uint8_t> encode_in_pieces(const std::vector<Sample>& samples, std::size_t piece,
+                                           Kernel kernel) {
+  constexpr bool kFull = std::is_same_v<Sample, std::int16_t>;
   voice::ClosedLoopEncoder encoder;
   std::vector<std::uint8_t> bytes(samples.size() / 2 + 64);
   std::size_t written = 0;
   for (std::size_t i = 0; i + 1 < samples.size(); i += piece) {
     const std::size_t n = std::min(piece, samples.size() - 1 - i);
-    written += encoder.encode(samples.data() + i, n, bytes.data() + written, kernel);
+    if constexpr (kFull) {
+      written += encoder.encode_full(samples.data() + i, n, bytes.data() + written, kernel);
+    } else {
+      written += encoder.encode(samples.data() + i, n, bytes.data() + written, kernel);
+    }
   }
-  written += encoder.finish(samples.back(), bytes.data() + written);
+  if constexpr (kFull) {
+    written += encoder.finish_full(samples.back(), bytes.data() + written);
+  } else {
+    written += encoder.finish(samples.back(), bytes.data() + written);
+  }
   bytes.resize(written);
   return bytes;
 }
@@ -219,6 +231,54 @@ TEST(ClosedLoopEncoder, EveryKernelChoosesTheReferenceCodes) {
         while (first < fast.size() && fast[first] == reference[first]) ++first;
         EXPECT_EQ(first, reference.size())
             << name << ", pieces of " << piece << ": first different byte " << first;
+      }
+    }
+  }
+}
+
+// The same for values on the 12-bit scale, whose error is the predictor's
+// own: random values over the whole scale, a loud and a quiet tone (levels
+// between DEPAKT's 8-bit steps), full-scale steps and silence.
+TEST(ClosedLoopEncoder, EveryKernelChoosesTheReferenceCodesAtFullPrecision) {
+  std::vector<Kernel> kernels = {Kernel::kPlain};
+  if (voice::ClosedLoopEncoder::can_run(Kernel::kSse2)) kernels.push_back(Kernel::kSse2);
+  if (voice::ClosedLoopEncoder::can_run(Kernel::kAvx2)) kernels.push_back(Kernel::kAvx2);
+  std::mt19937 random(29);
+  std::vector<std::int16_t> noise(20001);
+  for (auto& v : noise) v = static_cast<std::int16_t>(static_cast<int>(random() % 4096) - 2048);
+  std::vector<std::int16_t> loud_tone(12000);
+  std::vector<std::int16_t> quiet_tone(12000);
+  for (std::size_t n = 0; n < loud_tone.size(); ++n) {
+    const double phase = 2 * 3.14159265358979 * 440.0 * static_cast<double>(n) / 8000.0;
+    loud_tone[n] = static_cast<std::int16_t>(std::lround(2047 * std::sin(phase)));
+    quiet_tone[n] = static_cast<std::int16_t>(std::lround(37 * std::sin(phase)));
+  }
+  std::vector<std::int16_t> steps(6000);
+  for (std::size_t n = 0; n < steps.size(); ++n) steps[n] = (n / 300) % 2 ? 2047 : -2048;
+  const std::vector<std::int16_t> silence(3000, 0);
+  const struct {
+    const char* name;
+    std::vector<std::int16_t> values;
+  } sounds[] = {{"noise", noise},
+                {"loud tone", loud_tone},
+                {"quiet tone", quiet_tone},
+                {"full-scale steps", steps},
+                {"silence", silence}};
+  for (const auto& sound : sounds) {
+    SCOPED_TRACE(sound.name);
+    const std::vector<std::uint8_t> reference =
+        voice_test::closed_loop_reference_full(sound.values).bytes;
+    ASSERT_EQ(reference.size(), sound.values.size() / 2);
+    for (Kernel kernel : kernels) {
+      for (std::size_t piece : {sound.values.size(), std::size_t{1}, std::size_t{15},
+                                std::size_t{16}, std::size_t{17}, std::size_t{4093}}) {
+        const auto fast = encode_in_pieces(sound.values, piece, kernel);
+        ASSERT_EQ(fast.size(), reference.size()) << static_cast<int>(kernel) << ", " << piece;
+        std::size_t first = 0;
+        while (first < fast.size() && fast[first] == reference[first]) ++first;
+        EXPECT_EQ(first, reference.size())
+            << "kernel " << static_cast<int>(kernel) << ", pieces of " << piece
+            << ": first different byte " << first;
       }
     }
   }

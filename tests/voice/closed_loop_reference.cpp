@@ -33,32 +33,51 @@ int level(int predictor) {
   return predictor >= 0 ? predictor / 16 : -((-predictor + 15) / 16);
 }
 
-// The first of a path's two codes for a sample at `wanted` (around 0). The
-// magnitude nearest the remainder is about remainder * 4 / step; the
-// estimate multiplies by 2^16 * 4 / step, truncated, and divides by 2^16.
-unsigned first_code(const Path& path, int wanted) {
-  const int target = 16 * wanted + 8;  // the middle of the predictors giving `wanted`
-  const int difference = target - path.predictor;
+// What a sample asks of the search: the value its error is measured
+// against, on the scale of the predictor shifted right by `shift` (DEPAKT's
+// 8-bit level around 0 for 8-bit sound: shift 4; the predictor itself for
+// sound of more than 8 bits: shift 0), and the predictor the quantiser aims
+// at.
+struct Aim {
+  int wanted;
+  int target;
+  int shift;
+};
+
+Aim eight_bit_aim(std::uint8_t sample) {
+  const int wanted = sample - 128;
+  return {wanted, 16 * wanted + 8, 4};  // the middle of the predictors giving `wanted`
+}
+
+Aim full_aim(std::int16_t value) {
+  return {value, value, 0};
+}
+
+// The first of a path's two codes for a sample. The magnitude nearest the
+// remainder is about remainder * 4 / step; the estimate multiplies by
+// 2^16 * 4 / step, truncated, and divides by 2^16.
+unsigned first_code(const Path& path, const Aim& aim) {
+  const int difference = aim.target - path.predictor;
   const int per_unit = (4 << 16) / voice::kStepTable[path.step_index];
   const int estimate = std::abs(difference) * per_unit / 65536;
   const unsigned sign = difference < 0 ? 8 : 0;
   return sign | static_cast<unsigned>(std::min(estimate, 6));
 }
 
-void add_error(Path& path, int wanted) {
-  const int error = level(path.predictor) - wanted;
+void add_error(Path& path, const Aim& aim) {
+  const int error = (aim.shift == 4 ? level(path.predictor) : path.predictor) - aim.wanted;
   path.error += error * error;
 }
 
 // The paths after one more sample, from the sorted offers of `paths`.
-std::vector<Path> step_paths(const std::vector<Path>& paths, int wanted) {
+std::vector<Path> step_paths(const std::vector<Path>& paths, const Aim& aim) {
   std::vector<Path> offers;
   for (const Path& path : paths) {
-    const unsigned first = first_code(path, wanted);
+    const unsigned first = first_code(path, aim);
     for (unsigned code : {first, first + 1}) {
       Path offer = path;
       decode(offer, code);
-      add_error(offer, wanted);
+      add_error(offer, aim);
       offer.held.push_back(code);
       offers.push_back(offer);
     }
@@ -92,17 +111,16 @@ std::vector<Path> write_final_codes(std::vector<Path> paths, std::vector<unsigne
   return kept;
 }
 
-}  // namespace
-
-ReferenceCodes closed_loop_reference(const std::vector<std::uint8_t>& samples) {
+template <class Sample>
+ReferenceCodes reference_for(const std::vector<Sample>& samples, Aim (*aim_of)(Sample)) {
   std::vector<Path> paths(1);
   std::vector<unsigned> codes;
   for (std::size_t i = 0; i + 1 < samples.size(); ++i) {
-    paths = write_final_codes(step_paths(paths, samples[i] - 128), codes);
+    paths = write_final_codes(step_paths(paths, aim_of(samples[i])), codes);
   }
 
   // The terminator's code 0 decodes into the last sample.
-  const int last = samples.back() - 128;
+  const Aim last = aim_of(samples.back());
   for (Path& path : paths) {
     decode(path, 0);
     add_error(path, last);
@@ -118,6 +136,16 @@ ReferenceCodes closed_loop_reference(const std::vector<std::uint8_t>& samples) {
     result.bytes.push_back(static_cast<std::uint8_t>(codes[n] << 4 | low));
   }
   return result;
+}
+
+}  // namespace
+
+ReferenceCodes closed_loop_reference(const std::vector<std::uint8_t>& samples) {
+  return reference_for(samples, eight_bit_aim);
+}
+
+ReferenceCodes closed_loop_reference_full(const std::vector<std::int16_t>& values) {
+  return reference_for(values, full_aim);
 }
 
 }  // namespace voice_test

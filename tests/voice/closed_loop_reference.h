@@ -32,4 +32,8 @@ struct ReferenceCodes {
 // encode, all but the last, and the last to finish.
 ReferenceCodes closed_loop_reference(const std::vector<std::uint8_t>& samples);
 
+// The same search for values on the predictor's 12-bit scale, the error
+// measured on the predictor itself (ClosedLoopEncoder::encode_full).
+ReferenceCodes closed_loop_reference_full(const std::vector<std::int16_t>& values);
+
 }  // namespace voice_test

@@ -3,6 +3,8 @@
 // same codes as the plain block.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "tests/voice/voc_fixtures.h"
@@ -98,11 +100,16 @@ Bytes wave(int coding, int bits, int channels, bool extensible = false) {
   return b;
 }
 
+// 8-bit forms give the plain block's codes; forms of more than 8 bits, coded
+// against their full precision, give each other's.
 TEST(SoundForms, EveryFormOfASoundGivesThePlainBlocksCodes) {
   const Bytes plain_file = plain();
   const voice_test::Run reference = voice_test::run_on(voice::enpakt_tool(), plain_file);
   ASSERT_EQ(reference.status, 0) << reference.console;
   const Bytes expected(reference.output.begin() + 26, reference.output.end());
+  const voice_test::Run wide_reference = voice_test::run_on(voice::enpakt_tool(), wave(1, 16, 1));
+  ASSERT_EQ(wide_reference.status, 0) << wide_reference.console;
+  const Bytes wide_expected(wide_reference.output.begin() + 26, wide_reference.output.end());
   const Bytes body(plain_file.begin() + 26, plain_file.end());
   const std::string mixed = "Mixed down to mono from 2 channels\n";
 
@@ -158,8 +165,12 @@ TEST(SoundForms, EveryFormOfASoundGivesThePlainBlocksCodes) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.console, c.console);
     ASSERT_GE(run.output.size(), 26u);
+    const std::string what = c.what;
+    const bool wide = what.find("16-bit") != std::string::npos ||
+                      what.find("24-bit") != std::string::npos ||
+                      what.find("float") != std::string::npos;
     EXPECT_EQ(voice_test::hex(Bytes(run.output.begin() + 26, run.output.end())),
-              voice_test::hex(expected));
+              voice_test::hex(wide ? wide_expected : expected));
     // The output's header says where its block starts: byte 26.
     if (c.input[0] == 'R') {
       EXPECT_EQ(voice_test::hex(Bytes(run.output.begin(), run.output.begin() + 26)),
@@ -191,6 +202,60 @@ TEST(SoundForms, UnreadableWaveFilesAreRefused) {
     const voice_test::Run run = voice_test::run_on(voice::enpakt_tool(), input);
     EXPECT_EQ(run.status, 1) << voice_test::hex(input);
     EXPECT_EQ(run.console, message) << voice_test::hex(input);
+  }
+}
+
+// Sound of more than 8 bits is coded against its full precision: DEPAKT's
+// 16-bit output comes closer to the 16-bit source than when ENPAKT is given
+// the source rounded to 8 bits: by 17 dB on a quiet tone (whose 8-bit copy is
+// coarse), by 0.8 dB on a loud one.
+TEST(SoundForms, SixteenBitSoundIsCodedAgainstItsFullPrecision) {
+  // The gain is large where the 8-bit copy is coarse, small on loud sound.
+  for (const auto& [amplitude, gain] : {std::pair{0.03, 10.0}, std::pair{0.5, 0.3}}) {
+    SCOPED_TRACE(amplitude);
+    constexpr int kCount = 8000;
+    std::vector<int> source(kCount);
+    Bytes data16;
+    Bytes data8;
+    for (int n = 0; n < kCount; ++n) {
+      source[n] = static_cast<int>(std::lround(32767 * amplitude * std::sin(n * 0.3456)));
+      append(data16, word(static_cast<std::uint32_t>(source[n]), 2));
+      data8.push_back(static_cast<std::uint8_t>(std::lround(source[n] / 256.0) + 128));
+    }
+    Bytes wav16 = wave(1, 16, 1);
+    wav16.resize(wav16.size() - 2 * kSamples.size());
+    const std::size_t size_at = wav16.size() - 4;
+    for (int i = 0; i < 4; ++i)
+      wav16[size_at + i] = static_cast<std::uint8_t>(data16.size() >> (8 * i));
+    append(wav16, data16);
+    data8.push_back(0);
+    const Bytes voc8 = voice_test::voc(kCount + 2, 0, data8, kRateByte8000);
+
+    auto snr_of = [&](const Bytes& input) {
+      const voice_test::Run packed = voice_test::run_on(voice::enpakt_tool(), input);
+      EXPECT_EQ(packed.status, 0) << packed.console;
+      voice::ConversionOptions sixteen;
+      sixteen.wave_output = true;
+      sixteen.sixteen_bit = true;
+      const voice_test::Run decoded =
+          voice_test::run_on(voice::depakt_tool(), packed.output, sixteen);
+      EXPECT_EQ(decoded.status, 0) << decoded.console;
+      double signal = 0;
+      double noise = 0;
+      for (int n = 16; n < kCount && 44 + 2 * n + 1 < static_cast<int>(decoded.output.size());
+           ++n) {
+        const int value =
+            static_cast<std::int16_t>(decoded.output[44 + 2 * n] | decoded.output[45 + 2 * n] << 8);
+        signal += static_cast<double>(source[n]) * source[n];
+        noise += static_cast<double>(value - source[n]) * (value - source[n]);
+      }
+      return 10 * std::log10(signal / noise);
+    };
+    const double full = snr_of(wav16);
+    const double eight = snr_of(voc8);
+    std::printf("amplitude %.2f: %.1f dB from 16 bits, %.1f dB from 8 bits\n", amplitude, full,
+                eight);
+    EXPECT_GT(full, eight + gain);
   }
 }
 
