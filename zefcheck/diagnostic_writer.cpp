@@ -72,24 +72,49 @@ std::uint32_t first_column(std::string_view source) {
   return first == std::string_view::npos ? 1 : static_cast<std::uint32_t>(first + 1);
 }
 
+// The terminal colours of each part, as gcc and clang show them.
+struct Paint {
+  bool on;
+  const char* code;
+};
+
+std::ostream& operator<<(std::ostream& out, const Paint& paint) {
+  if (paint.on) out << paint.code;
+  return out;
+}
+
+constexpr const char* kBold = "\033[1m";
+constexpr const char* kRed = "\033[1;31m";
+constexpr const char* kMagenta = "\033[1;35m";
+constexpr const char* kCyan = "\033[1;36m";
+constexpr const char* kGreen = "\033[1;32m";
+constexpr const char* kReset = "\033[m";
+
+const char* kind_colour(Severity severity, bool as_error) {
+  if (severity == Severity::kError || as_error) return kRed;
+  return severity == Severity::kWarning ? kMagenta : kCyan;
+}
+
 }  // namespace
 
 void write_diagnostic(std::ostream& out, std::string_view file, const Diagnostic& diagnostic,
-                      std::string_view source, bool as_error) {
+                      std::string_view source, bool as_error, bool colour) {
+  const Paint reset{colour, kReset};
+  const Paint kind{colour, kind_colour(diagnostic.severity, as_error)};
   std::uint32_t column = diagnostic.column != 0 ? diagnostic.column : first_column(source);
-  out << file;
+  out << Paint{colour, kBold} << file;
   if (diagnostic.line != 0) out << ':' << diagnostic.line << ':' << column;
-  out << ": ";
+  out << ':' << reset << ' ';
   switch (diagnostic.severity) {
     case Severity::kError:
-      out << "error: " << diagnostic.text;
+      out << kind << "error:" << reset << ' ' << diagnostic.text;
       break;
     case Severity::kWarning:
-      out << (as_error ? "error: " : "warning: ") << diagnostic.text << " [-W"
-          << (as_error ? "error=" : "") << diagnostic.warning << ']';
+      out << kind << (as_error ? "error:" : "warning:") << reset << ' ' << diagnostic.text << " ["
+          << kind << "-W" << (as_error ? "error=" : "") << diagnostic.warning << reset << ']';
       break;
     case Severity::kNote:
-      out << "note: " << diagnostic.text;
+      out << kind << "note:" << reset << ' ' << diagnostic.text;
       break;
   }
   out << '\n';
@@ -104,26 +129,54 @@ void write_diagnostic(std::ostream& out, std::string_view file, const Diagnostic
       std::min<std::size_t>(start + std::max<std::uint32_t>(diagnostic.length, 1), source.size());
   std::size_t from = shown.starts[start];
   std::size_t to = end > start ? shown.starts[end] : from + 1;
-  out << std::string(gutter, ' ') << " | " << std::string(from, ' ') << '^'
-      << std::string(to > from + 1 ? to - from - 1 : 0, '~') << '\n';
+  out << std::string(gutter, ' ') << " | " << std::string(from, ' ') << Paint{colour, kGreen} << '^'
+      << std::string(to > from + 1 ? to - from - 1 : 0, '~') << reset << '\n';
+}
+
+std::vector<Finding> kept_findings(const CheckReport& report, const WarningOptions& options) {
+  std::vector<Finding> findings;
+  bool kept = false;  // the last error or warning was kept: so are its notes
+  for (const Diagnostic& diagnostic : report.diagnostics) {
+    if (diagnostic.severity == Severity::kWarning && !options.shows(diagnostic.warning)) {
+      kept = false;
+      continue;
+    }
+    if (diagnostic.severity == Severity::kNote && !kept) continue;
+    kept = true;
+    bool as_error =
+        diagnostic.severity == Severity::kWarning && options.is_error(diagnostic.warning);
+    auto line = report.lines.find(diagnostic.line);
+    findings.push_back(
+        {&diagnostic, as_error, line == report.lines.end() ? "" : std::string_view(line->second)});
+  }
+  return findings;
+}
+
+void FindingCounts::add(const Finding& finding) {
+  if (finding.diagnostic->severity == Severity::kError || finding.as_error) {
+    ++errors;
+  } else if (finding.diagnostic->severity == Severity::kWarning) {
+    ++warnings;
+  }
+}
+
+std::string summary_line(const FindingCounts& counts) {
+  auto counted = [](std::size_t count, const char* what) {
+    return std::to_string(count) + ' ' + what + (count == 1 ? "" : "s");
+  };
+  std::string line;
+  if (counts.errors != 0) line = counted(counts.errors, "error");
+  if (counts.warnings != 0)
+    line += (line.empty() ? "" : ", ") + counted(counts.warnings, "warning");
+  return line.empty() ? line : line + " generated";
 }
 
 bool write_report(std::ostream& out, std::string_view file, const CheckReport& report,
-                  const WarningOptions& options) {
+                  const WarningOptions& options, bool colour) {
   bool failed = false;
-  bool shown = false;  // the last error or warning was shown: so are its notes
-  for (const Diagnostic& diagnostic : report.diagnostics) {
-    if (diagnostic.severity == Severity::kWarning && options.disabled.count(diagnostic.warning)) {
-      shown = false;
-      continue;
-    }
-    if (diagnostic.severity == Severity::kNote && !shown) continue;
-    shown = true;
-    bool as_error = diagnostic.severity == Severity::kWarning && options.as_errors;
-    failed = failed || diagnostic.severity == Severity::kError || as_error;
-    auto line = report.lines.find(diagnostic.line);
-    write_diagnostic(out, file, diagnostic, line == report.lines.end() ? "" : line->second,
-                     as_error);
+  for (const Finding& finding : kept_findings(report, options)) {
+    failed = failed || finding.diagnostic->severity == Severity::kError || finding.as_error;
+    write_diagnostic(out, file, *finding.diagnostic, finding.source, finding.as_error, colour);
   }
   return failed;
 }

@@ -24,16 +24,22 @@ constexpr const char* kHelp =
     "Usage: ZEFCHECK [options] script.zef ...\n"
     "Checks scenario scripts as ZEF compiles them, without writing a scenario file,\n"
     "and reports every error ZEF would stop at and every warning, in gcc's form.\n"
-    "  script.zef       a script to check; the findings go to standard error\n"
-    "  -Wno-NAME        turns the warning NAME off\n"
-    "  -WNAME           turns the warning NAME on again (all are on by default)\n"
-    "  -Werror          treats warnings as errors\n"
-    "  --graph          writes the flow of each script as a Graphviz graph (DOT) on\n"
-    "                   standard output\n"
-    "  --list-warnings  lists the warnings' names, each with what it is about\n"
-    "  --lsp            serves an editor as a language server on standard input and\n"
-    "                   output; only warning switches may go with it\n"
-    "  --               ends the options: every argument after it is a script\n";
+    "  script.zef          a script to check; the findings go to standard error\n"
+    "  -Wno-NAME           turns the warning NAME off\n"
+    "  -WNAME              turns the warning NAME on again (all are on by default)\n"
+    "  -Werror             treats warnings as errors\n"
+    "  -Werror=NAME        treats the warning NAME as an error (and turns it on)\n"
+    "  -Wno-error=NAME     keeps the warning NAME a warning, even with -Werror\n"
+    "  --color=WHEN        colours the findings: auto (on a terminal, unless\n"
+    "                      NO_COLOR is set; the default), always or never\n"
+    "  --format=FORM       gcc (the default: as compilers print them, with a\n"
+    "                      summary line), json, or sarif (SARIF 2.1.0)\n"
+    "  --graph             writes the flow of each script as a Graphviz graph (DOT)\n"
+    "                      on standard output\n"
+    "  --list-warnings     lists the warnings' names, each with what it is about\n"
+    "  --lsp               serves an editor as a language server on standard input\n"
+    "                      and output; only warning switches may go with it\n"
+    "  --                  ends the options: every argument after it is a script\n";
 
 constexpr common::Program kZefcheck{.name = "ZEFCHECK",
                                     .help = kHelp,

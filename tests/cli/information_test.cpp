@@ -113,8 +113,8 @@ TEST(ProgramInformation, HelpAndVersionLinesAlignWithTheArguments) {
        "  --help       prints this help (as the only argument)\n"
        "  --version    prints the version (as the only argument)\n"},
       {ZEFCHECK_BINARY,
-       "  --help           prints this help\n"
-       "  --version        prints the version\n"},
+       "  --help              prints this help\n"
+       "  --version           prints the version\n"},
   };
   for (const auto& [binary, end] : ends) {
     const std::string help = run_program(binary, {"--help"}).output;

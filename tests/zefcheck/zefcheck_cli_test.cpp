@@ -2,6 +2,7 @@
 // graph that Graphviz's dot renders.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,8 @@ TEST(ZefcheckCli, DiagnosticsInGccForm) {
             "takeoff.zef:3:6: warning: operands without parentheses are read from the second "
             "character ('25' is read as '5') [-Wparentheses]\n"
             "    3 | WAIT 25\n"
-            "      |      ^\n");
+            "      |      ^\n"
+            "1 error, 1 warning generated\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 
@@ -61,6 +63,100 @@ TEST(ZefcheckCli, WarningOptionsAndExitStatus) {
       << strict.output;
   EXPECT_NE(strict.output.find("[-Werror=parentheses]"), std::string::npos);
   EXPECT_EQ(strict.exit_status, 1);
+
+  // A warning's own setting beats -Werror, whatever the order; the last of
+  // its own settings wins; -Werror=NAME turns it on too.
+  test_support::write_file(dir.file("two.zef"), "WAIT 25\nL1:\n");
+  const std::pair<const char*, const char*> settings[] = {
+      {"", "0 errors, 2 warnings"},
+      {"-Werror=parentheses", "1 error, 1 warning"},
+      {"-Werror -Wno-error=unused-label", "1 error, 1 warning"},
+      {"-Wno-error=unused-label -Werror", "1 error, 1 warning"},
+      {"-Werror=unused-label -Wno-error=unused-label", "0 errors, 2 warnings"},
+      {"-Wno-parentheses -Werror=parentheses", "1 error, 1 warning"},
+      {"-Werror -Wno-error", "0 errors, 2 warnings"},
+  };
+  for (const auto& [options, counts] : settings) {
+    ProgramResult run = zefcheck(std::string(options) + " two.zef", dir.path());
+    std::string summary = std::string(counts) + " generated\n";
+    if (summary.starts_with("0 errors, ")) summary = summary.substr(10);
+    EXPECT_TRUE(run.output.ends_with(summary)) << options << ":\n" << run.output;
+    EXPECT_EQ(run.exit_status, summary.find("error") != std::string::npos ? 1 : 0) << options;
+  }
+}
+
+// The summary line counts the findings of every script of the run: errors
+// (warnings made errors among them) and warnings, not notes.
+TEST(ZefcheckCli, SummaryCountsEveryScript) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("a.zef"), "L1:\nL1:\nGOTO L1\n");  // an error and its note
+  test_support::write_file(dir.file("b.zef"), "WAIT 25\nWAIT 26\n");
+  const std::pair<const char*, const char*> runs[] = {
+      {"a.zef", "1 error generated\n"},
+      {"b.zef", "2 warnings generated\n"},
+      {"a.zef b.zef missing.zef", "2 errors, 2 warnings generated\n"},
+  };
+  for (const auto& [arguments, summary] : runs) {
+    ProgramResult run = zefcheck(arguments, dir.path());
+    EXPECT_TRUE(run.output.ends_with(summary)) << arguments << ":\n" << run.output;
+  }
+  test_support::write_file(dir.file("clean.zef"), "EOF\n");
+  EXPECT_EQ(zefcheck("clean.zef", dir.path()).output, "");
+}
+
+// --format=json: gcc's JSON form, one array for the run, notes as children.
+TEST(ZefcheckCli, JsonFormat) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("a.zef"), "L1:\nL1:\nWAIT 25\nGOTO L1\n");
+  ProgramResult run = test_support::run_program(
+      "/bin/sh", {"-c", std::string("\"") + ZEFCHECK_BINARY + "\" --format=json a.zef missing.zef"},
+      dir.path());
+  EXPECT_EQ(run.output, "");  // findings go to standard error, not here
+  ProgramResult both = zefcheck("--format=json -Werror=parentheses a.zef missing.zef", dir.path());
+  EXPECT_EQ(both.exit_status, 1);
+  const nlohmann::json findings = nlohmann::json::parse(both.output);
+  const nlohmann::json expected = nlohmann::json::parse(R"json([
+    {"kind": "error", "message": "Duplicate Label 'L1'",
+     "locations": [{"caret": {"file": "a.zef", "line": 2, "column": 1},
+                    "finish": {"file": "a.zef", "line": 2, "column": 2}}],
+     "children": [{"kind": "note", "message": "'L1' is first defined here",
+                   "locations": [{"caret": {"file": "a.zef", "line": 1, "column": 1},
+                                  "finish": {"file": "a.zef", "line": 1, "column": 1}}]}]},
+    {"kind": "error", "message": "operands without parentheses are read from the second character ('25' is read as '5')",
+     "option": "-Werror=parentheses",
+     "locations": [{"caret": {"file": "a.zef", "line": 3, "column": 6},
+                    "finish": {"file": "a.zef", "line": 3, "column": 6}}],
+     "children": []},
+    {"kind": "error", "message": "Cannot open input file!",
+     "locations": [{"caret": {"file": "missing.zef"}}], "children": []}
+  ])json");
+  EXPECT_EQ(findings, expected) << findings.dump(2);
+}
+
+// Colour only on a terminal (and not with NO_COLOR), unless asked for.
+TEST(ZefcheckCli, ColourOnATerminal) {
+  if (test_support::run_program("/bin/sh", {"-c", "command -v script"}).exit_status != 0) {
+    GTEST_SKIP() << "no script(1) to give ZEFCHECK a terminal";
+  }
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("wait.zef"), "WAIT 25\n");
+  const std::string binary = std::string("'") + ZEFCHECK_BINARY + "'";
+  const std::pair<std::string, bool> cases[] = {
+      {"script -qec \"" + binary + " wait.zef\" /dev/null", true},
+      {"script -qec \"NO_COLOR=1 " + binary + " wait.zef\" /dev/null", false},
+      {"script -qec \"NO_COLOR= " + binary + " wait.zef\" /dev/null", true},
+      {"script -qec \"NO_COLOR=1 " + binary + " --color=always wait.zef\" /dev/null", true},
+      {"script -qec \"" + binary + " --color=never wait.zef\" /dev/null", false},
+      {binary + " wait.zef 2>&1", false},
+      {binary + " --color=always wait.zef 2>&1", true},
+  };
+  for (const auto& [command, coloured] : cases) {
+    ProgramResult run = test_support::run_program("/bin/sh", {"-c", command}, dir.path());
+    EXPECT_NE(run.output.find("-Wparentheses"), std::string::npos) << command << run.output;
+    EXPECT_EQ(run.output.find("\033[1;35mwarning:\033[m") != std::string::npos, coloured)
+        << command << "\n"
+        << run.output;
+  }
 }
 
 TEST(ZefcheckCli, HelpVersionAndUsage) {
@@ -75,7 +171,7 @@ TEST(ZefcheckCli, HelpVersionAndUsage) {
   EXPECT_EQ(version.exit_status, 0);
   // After `--` it is a script's name.
   ProgramResult script = zefcheck("-- --version");
-  EXPECT_EQ(script.output, "--version: error: Cannot open input file!\n");
+  EXPECT_EQ(script.output, "--version: error: Cannot open input file!\n1 error generated\n");
   EXPECT_EQ(script.exit_status, 1);
 
   const std::pair<const char*, const char*> wrong[] = {
@@ -158,7 +254,8 @@ TEST(ZefcheckCli, GoesOnPastAFileItCannotOpen) {
   ProgramResult result = zefcheck("missing.zef . good.zef", dir.path());
   EXPECT_EQ(result.output,
             "missing.zef: error: Cannot open input file!\n"
-            ".: error: Cannot open input file!\n");
+            ".: error: Cannot open input file!\n"
+            "2 errors generated\n");
   EXPECT_EQ(result.exit_status, 1);
 }
 
