@@ -109,18 +109,23 @@ bool read_option(std::string_view arg, Options& options) {
   return true;
 }
 
-// Colour on a terminal unless NO_COLOR is set (to anything but nothing) or
-// the terminal is a dumb one; --color=always and never decide alone. The
-// Windows console is given no colour codes.
+// Colour on a terminal that shows it: standard error a terminal, TERM set
+// and not "dumb", not inside Emacs (whose compilation buffer reads the
+// findings but shows no colour codes), and NO_COLOR unset or empty;
+// --color=always and never decide alone. The Windows console is given no
+// colour codes.
 bool use_colour(Colour colour) {
   if (colour != Colour::kAuto) return colour == Colour::kAlways;
 #if defined(_WIN32)
   return false;
 #else
-  const char* no_color = std::getenv("NO_COLOR");
+  auto set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
   const char* term = std::getenv("TERM");
-  return isatty(STDERR_FILENO) == 1 && (no_color == nullptr || *no_color == '\0') &&
-         (term == nullptr || std::string_view(term) != "dumb");
+  return isatty(STDERR_FILENO) == 1 && set("TERM") && std::string_view(term) != "dumb" &&
+         !set("INSIDE_EMACS") && !set("NO_COLOR");
 #endif
 }
 

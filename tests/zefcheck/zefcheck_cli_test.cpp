@@ -133,7 +133,8 @@ TEST(ZefcheckCli, JsonFormat) {
   EXPECT_EQ(findings, expected) << findings.dump(2);
 }
 
-// Colour only on a terminal (and not with NO_COLOR), unless asked for.
+// Colour only on a terminal that shows it (not with NO_COLOR, a dumb
+// terminal or inside Emacs), unless asked for.
 TEST(ZefcheckCli, ColourOnATerminal) {
   if (test_support::run_program("/bin/sh", {"-c", "command -v script"}).exit_status != 0) {
     GTEST_SKIP() << "no script(1) to give ZEFCHECK a terminal";
@@ -141,12 +142,19 @@ TEST(ZefcheckCli, ColourOnATerminal) {
   test_support::TempDir dir;
   test_support::write_file(dir.file("wait.zef"), "WAIT 25\n");
   const std::string binary = std::string("'") + ZEFCHECK_BINARY + "'";
+  // On a terminal, with the environment given.
+  auto on_terminal = [&](const std::string& environment, const std::string& options) {
+    return "script -qec \"env -u INSIDE_EMACS -u NO_COLOR TERM=xterm " + environment + " " +
+           binary + " " + options + " wait.zef\" /dev/null";
+  };
   const std::pair<std::string, bool> cases[] = {
-      {"script -qec \"" + binary + " wait.zef\" /dev/null", true},
-      {"script -qec \"NO_COLOR=1 " + binary + " wait.zef\" /dev/null", false},
-      {"script -qec \"NO_COLOR= " + binary + " wait.zef\" /dev/null", true},
-      {"script -qec \"NO_COLOR=1 " + binary + " --color=always wait.zef\" /dev/null", true},
-      {"script -qec \"" + binary + " --color=never wait.zef\" /dev/null", false},
+      {on_terminal("", ""), true},
+      {on_terminal("NO_COLOR=1", ""), false},
+      {on_terminal("NO_COLOR=", ""), true},
+      {on_terminal("NO_COLOR=1", "--color=always"), true},
+      {on_terminal("", "--color=never"), false},
+      {on_terminal("TERM=dumb", ""), false},
+      {on_terminal("INSIDE_EMACS=29.1,compile", ""), false},
       {binary + " wait.zef 2>&1", false},
       {binary + " --color=always wait.zef 2>&1", true},
   };
