@@ -41,6 +41,9 @@ struct CheckReport {
   std::string sources;  // the flow's lines as written, one after the other
   // The lines as written, by number, of every line a diagnostic points at.
   std::unordered_map<std::uint32_t, std::string> lines;
+  // The labels a misspelt label use most likely meant, by the name used:
+  // the flow takes them as used, so that the misspelling is reported once.
+  std::unordered_map<std::string, std::string> meant_labels;
   // A limit error (or a failed read) ended the check before the end.
   bool stopped = false;
 

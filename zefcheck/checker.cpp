@@ -9,6 +9,7 @@
 #include "compiler/labels.h"
 #include "compiler/numbers.h"
 #include "compiler/source_reader.h"
+#include "compiler/symbols.h"
 #include "zefcheck/flow.h"
 #include "zefcheck/line_checks.h"
 #include "zefcheck/mark_and_trim.h"
@@ -53,7 +54,7 @@ std::string did_you_mean(const std::string& best) {
 
 class Checker {
  public:
-  explicit Checker(zef::ByteSource& script) : reader_(script, nullptr, true) {
+  explicit Checker(zef::ByteSource& script) : reader_(script, nullptr, true), script_(script) {
     state_.symbols.add_letter_variables();
     state_.labels.set_current_line(&line_);
   }
@@ -67,6 +68,10 @@ class Checker {
   void report_error(const zef::CompileError& error, const LineForm& form);
   std::string describe(const zef::CompileError& error, const LineForm& form);
   std::string describe_unknown_variable(const zef::CompileError& error, const LineForm& form);
+  std::string number_in_assignment(const LineForm& form, const std::string& number);
+  void check_equ_in_if(const LineForm& form);
+  void check_equ_variable(const LineForm& form);
+  void check_after_ctrl_z();
   void salvage(const LineForm& form, ErrorKind kind);
   void check_duplicate_equ(const LineForm& form);
   // `defined`: for an ENDIF, the end label it defined.
@@ -97,6 +102,12 @@ class Checker {
   // Unknown variables, by the index of their diagnostic: an EQU after the use
   // is worth a word.
   std::vector<std::pair<std::size_t, std::string>> unknown_variables_;
+  // The first EQU name of each value, for two names of one variable.
+  std::unordered_map<std::uint16_t, std::string> equ_names_;
+  // The replacement for the culprit of the error being described, if any.
+  std::optional<std::string> error_fix_;
+  std::string_view error_span_;  // what error_fix_ replaces, if not the error's culprit
+  zef::ByteSource& script_;
   bool utf16_ = false;
   bool had_error_ = false;
 };
@@ -123,10 +134,13 @@ CheckReport Checker::run() {
     std::vector<Diagnostic> warnings;
     check_line(line_, form, state_.symbols, warnings);
     check_duplicate_equ(form);
+    check_equ_in_if(form);
+    check_equ_variable(form);
     compile_line(form);
     line_diagnostics_.insert(line_diagnostics_.end(), warnings.begin(), warnings.end());
     finish_line();
   }
+  if (!report_.stopped) check_after_ctrl_z();
   if (!report_.stopped) {
     pass_two();
     report_.diagnostics.insert(report_.diagnostics.end(), pass_two_.begin(), pass_two_.end());
@@ -171,10 +185,14 @@ void Checker::check_line_ends() {
     return;
   }
   line_diagnostics_.push_back(Diagnostic{
-      Severity::kWarning, line_.number, static_cast<std::uint32_t>(cr + 1), 1,
+      Severity::kWarning,
+      line_.number,
+      static_cast<std::uint32_t>(cr + 1),
+      1,
       "a CR without a line feed ends no line: ZEF reads what follows it as part of this line, "
       "so only the first statement counts",
-      "cr-line-ends"});
+      "cr-line-ends",
+      {}});
 }
 
 void Checker::check_encoding() {
@@ -184,16 +202,24 @@ void Checker::check_encoding() {
   if (bytes("\xFF\xFE") || bytes("\xFE\xFF") || (raw.size() >= 4 && zeros * 3 >= raw.size())) {
     utf16_ = true;
     line_diagnostics_.push_back(Diagnostic{
-        Severity::kWarning, 1, 1, 1,
+        Severity::kWarning,
+        1,
+        1,
+        1,
         "the script is UTF-16 text: ZEF reads it a byte at a time, so no line reads as written; "
         "save it as ASCII",
-        "utf-16"});
+        "utf-16",
+        {}});
   } else if (bytes("\xEF\xBB\xBF")) {
     line_diagnostics_.push_back(Diagnostic{
-        Severity::kWarning, 1, 1, 3,
+        Severity::kWarning,
+        1,
+        1,
+        3,
         "the script starts with a UTF-8 byte-order mark, which ZEF reads as three characters of "
         "the first line; save the script without it",
-        "byte-order-mark"});
+        "byte-order-mark",
+        {}});
   }
 }
 
@@ -221,7 +247,14 @@ void Checker::report_error(const zef::CompileError& error, const LineForm& form)
   if (error.is(ErrorKind::kUnknownVariable) && failed_equs_.count(name)) {
     return;  // its EQU failed, and was reported there
   }
+  error_fix_.reset();
+  error_span_ = {};
   Diagnostic diagnostic = mark(line_, error.culprit(), Severity::kError, describe(error, form));
+  if (error_fix_) {
+    Diagnostic span =
+        error_span_.data() != nullptr ? mark(line_, error_span_, Severity::kError, "") : diagnostic;
+    diagnostic.fix = FixIt{line_.number, span.column, span.length, *error_fix_};
+  }
   if (error.column() != 0) {
     diagnostic.column = error.column();
     diagnostic.length = 1;
@@ -233,8 +266,8 @@ void Checker::report_error(const zef::CompileError& error, const LineForm& form)
   line_diagnostics_.push_back(std::move(diagnostic));
   if (error.is(ErrorKind::kDuplicateLabel)) {
     if (std::uint32_t first = first_definition(name, false); first != 0) {
-      line_diagnostics_.push_back(
-          Diagnostic{Severity::kNote, first, 0, 1, quoted(name) + " is first defined here", {}});
+      line_diagnostics_.push_back(Diagnostic{
+          Severity::kNote, first, 0, 1, quoted(name) + " is first defined here", {}, {}});
     }
   }
 }
@@ -255,6 +288,17 @@ std::string Checker::describe(const zef::CompileError& error, const LineForm& fo
       std::string text = message + ": " + quoted(name) + " is no keyword";
       if (form.operand_text.starts_with(':')) {
         return text + " (a label's colon must follow its name directly)";
+      }
+      if (name == "END") {
+        bool in_block = state_.if_blocks.depth() != 0;
+        error_fix_ = in_block ? "ENDIF" : "EOF";
+        return text + (in_block ? " (ENDIF closes an IF block; EOF ends the scenario)"
+                                : " (EOF ends the scenario; ENDIF closes an IF block)");
+      }
+      if (name == "ELSE") {
+        return text +
+               " (there is no ELSE: close the block with ENDIF and test the opposite "
+               "condition in an IF of its own)";
       }
       Suggestion suggestion(name);
       for (const zef::Command& command : zef::kCommandTable) suggestion.consider(command.keyword);
@@ -314,7 +358,7 @@ std::string Checker::describe_unknown_variable(const zef::CompileError& error,
   }
   if (form.kind == LineKind::kAssignment &&
       name.find_first_not_of("0123456789.+-") == std::string::npos) {
-    return text + " (an assignment's operands are names: name the number with EQU first)";
+    return text + number_in_assignment(form, name);
   }
   // The table only grows by EQUs, so one search a name is enough for
   // the many uses a misspelt name may have.
@@ -345,7 +389,8 @@ void Checker::salvage(const LineForm& form, ErrorKind kind) {
     suggestion.consider("ENDIF");
     if (suggestion.best() == "IF")
       state_.if_blocks.open_block(state_.records.output_offset(), state_.labels);
-    if (suggestion.best() == "ENDIF" && state_.if_blocks.depth() != 0) {
+    bool endif = suggestion.best() == "ENDIF" || form.first_word == "END";
+    if (endif && state_.if_blocks.depth() != 0) {
       try {
         state_.if_blocks.compile_endif(state_.records, state_.labels);
       } catch (const zef::CompileError&) {
@@ -368,6 +413,111 @@ void Checker::salvage(const LineForm& form, ErrorKind kind) {
     std::string_view name = zef::equ_name(form.operand_text);
     if (!name.empty()) failed_equs_.emplace(name);
   }
+}
+
+// FAULTS := FAULTS + 1 reads 1 as the variable named 1: the statements
+// that take numbers are ADDVAR and SETVAR.
+std::string Checker::number_in_assignment(const LineForm& form, const std::string& number) {
+  const std::string general =
+      " (an assignment's operands are variables, and a number names none: ADDVAR and SETVAR "
+      "take numbers)";
+  std::string_view target = form.first_word;
+  std::string expression;
+  for (char c : form.operand_text.substr(2)) {
+    if (c != ' ') expression += c;
+  }
+  std::string fixed;
+  if (expression == number) {
+    fixed = "SETVAR(" + std::string(target) + "," + number + ")";
+  } else if (expression == std::string(target) + "+" + number) {
+    fixed = "ADDVAR(" + std::string(target) + "," + number + ")";
+  } else if (expression == std::string(target) + "-" + number &&
+             number.find_first_of("+-") == std::string::npos) {
+    fixed = "ADDVAR(" + std::string(target) + ",-" + number + ")";
+  } else {
+    return general;
+  }
+  error_fix_ = fixed;
+  error_span_ = trim(line_.text);
+  return " (an assignment's operands are variables, and a number names none: write " + fixed + ")";
+}
+
+// EQU is read as the script is compiled: an IF around it does not matter.
+void Checker::check_equ_in_if(const LineForm& form) {
+  if (form.kind != LineKind::kStatement || form.type != kEquType) return;
+  if (state_.if_blocks.depth() == 0) return;
+  line_diagnostics_.push_back(
+      mark(line_, form.first_word, Severity::kWarning,
+           "an EQU inside an IF block applies whether or not the IF holds: ZEF reads it as it "
+           "compiles, not as the scenario runs; put it above the IF",
+           "equ-in-if"));
+}
+
+// An EQU's value is always the address of a variable: two names for one,
+// a name for a built-in variable, or an address between two variables
+// (a word there is a byte of each) are rarely what was meant.
+void Checker::check_equ_variable(const LineForm& form) {
+  if (form.kind != LineKind::kStatement || form.type != kEquType) return;
+  std::optional<zef::Equate> equate = zef::read_equate(form.operand_text);
+  if (!equate || state_.symbols.lookup(equate->name)) return;
+  const std::uint16_t value = equate->value;
+  const std::string name(equate->name);
+  auto builtin_at = [](std::uint32_t address) -> std::string_view {
+    for (const zef::BuiltinSymbol& symbol : zef::kBuiltinSymbols) {
+      if (symbol.value == address) return symbol.name;
+    }
+    return {};
+  };
+  auto letter_at = [](std::uint32_t address) -> std::string {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      if (zef::letter_variable_value(letter) == address) return std::string(1, letter);
+    }
+    return {};
+  };
+  auto variable_at = [&](std::uint32_t address) {
+    std::string found(builtin_at(address));
+    return found.empty() ? letter_at(address) : found;
+  };
+  std::string_view builtin = builtin_at(value);
+  auto first = equ_names_.find(value);
+  std::string text;
+  if (first != equ_names_.end()) {
+    text = quoted(name) + " is " + std::to_string(value) + ", as " + quoted(first->second) +
+           " is: both name one variable, and a change through one changes the other";
+  } else if (!builtin.empty()) {
+    text = quoted(name) + " is " + std::to_string(value) + ", the built-in variable " +
+           quoted(builtin) + ": the simulator's own value, not a variable of the script's";
+  } else if (letter_at(value).empty() && value > 0 && value < 0xFFFF &&
+             !variable_at(value - 1u).empty() && !variable_at(value + 1u).empty()) {
+    text = quoted(name) + " is " + std::to_string(value) + ", between the variables " +
+           quoted(variable_at(value - 1u)) + " and " + quoted(variable_at(value + 1u)) +
+           ": a word there is a byte of each";
+  }
+  equ_names_.emplace(value, name);
+  if (text.empty()) return;
+  line_diagnostics_.push_back(mark(line_, equate->name, Severity::kWarning, text, "equ-variable"));
+}
+
+// ZEF stops reading at a Ctrl-Z: whatever follows it is never compiled.
+void Checker::check_after_ctrl_z() {
+  if (script_.peek() != 26) return;
+  script_.get();
+  bool text_follows = false;
+  for (int c = script_.get(); c != -1; c = script_.get()) {
+    if (c != 26 && c != ' ' && c != '\t' && c != '\r' && c != '\n') text_follows = true;
+  }
+  if (!text_follows) return;
+  const auto column = static_cast<std::uint32_t>(line_.raw.size() + 1);
+  Diagnostic diagnostic{Severity::kWarning,
+                        line_.number,
+                        column,
+                        1,
+                        "text after the Ctrl-Z (byte 26) is never read: ZEF ends the script at "
+                        "it; remove the Ctrl-Z",
+                        "after-ctrl-z",
+                        FixIt{line_.number, column, 1, ""}};
+  report_.lines.emplace(line_.number, line_.raw);
+  report_.diagnostics.push_back(std::move(diagnostic));
 }
 
 void Checker::check_duplicate_equ(const LineForm& form) {
@@ -394,7 +544,7 @@ void Checker::check_duplicate_equ(const LineForm& form) {
                                    "duplicate-equ"));
   if (first != 0) {
     line_diagnostics_.push_back(
-        Diagnostic{Severity::kNote, first, 0, 1, quoted(name) + " is first defined here", {}});
+        Diagnostic{Severity::kNote, first, 0, 1, quoted(name) + " is first defined here", {}, {}});
   }
 }
 
@@ -463,6 +613,9 @@ void Checker::pass_two() {
         if (state_.labels.is_defined(candidate)) suggestion.consider(candidate);
       });
       text += did_you_mean(suggestion.best());
+      if (!suggestion.best().empty()) {
+        report_.meant_labels.emplace(std::string(use.name), suggestion.best());
+      }
     }
     pass_two_.push_back(
         Diagnostic{Severity::kError,
@@ -470,6 +623,7 @@ void Checker::pass_two() {
                    use.place.column,
                    static_cast<std::uint32_t>(std::max<std::size_t>(1, use.name.size())),
                    std::move(text),
+                   {},
                    {}});
     if (is_open(use.name)) pass_two_.back().length = 2;
   }
@@ -485,6 +639,7 @@ void Checker::pass_two() {
                                    2,
                                    "IF .. ENDIF mismatch: this IF has no ENDIF (its end label " +
                                        label + " is a label of the script)",
+                                   {},
                                    {}});
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <tuple>
@@ -153,8 +154,13 @@ Pieces::Pieces(const CheckReport& checked) : report(checked) {
   for (std::size_t i = 0; i < flow.size(); ++i) {
     if (flow[i]->kind == LineKind::kLabel) label_piece.emplace(report.name(*flow[i]), piece_of[i]);
   }
+  // A misspelt label use goes where it was most likely meant, so that what
+  // follows from the misspelling is not reported too.
   auto target = [&](const FlowLine& line) {
-    auto found = label_piece.find(report.name(line));
+    std::string_view name = report.name(line);
+    auto meant = report.meant_labels.find(std::string(name));
+    if (meant != report.meant_labels.end()) name = meant->second;
+    auto found = label_piece.find(name);
     return found == label_piece.end() ? kNone : found->second;
   };
 
@@ -210,6 +216,200 @@ std::string keyword_of(const FlowLine& line) {
   return std::string(zef::kCommandTable[line.type].keyword);
 }
 
+// The pieces reached from `entry` without following a call: a subroutine's
+// body, or from the first piece, the main flow.
+// With `own`, a subroutine's own lines: without running on into a label.
+std::vector<bool> reached_from(const Pieces& pieces, std::size_t entry, bool own = false) {
+  std::vector<bool> seen(pieces.bounds.size(), false);
+  std::vector<std::size_t> work{entry};
+  seen[entry] = true;
+  while (!work.empty()) {
+    std::size_t p = work.back();
+    work.pop_back();
+    for (const Step& step : pieces.steps_of(p)) {
+      if (step.kind == EdgeKind::kGosub || step.kind == EdgeKind::kHandler) continue;
+      if (own && step.kind == EdgeKind::kFallThrough &&
+          pieces.flow[pieces.bounds[step.to].first]->kind == LineKind::kLabel) {
+        continue;
+      }
+      if (!seen[step.to]) {
+        seen[step.to] = true;
+        work.push_back(step.to);
+      }
+    }
+  }
+  return seen;
+}
+
+bool starts_with_label(const Pieces& pieces, std::size_t p) {
+  return pieces.flow[pieces.bounds[p].first]->kind == LineKind::kLabel;
+}
+
+std::string line_word(std::uint32_t line) {
+  return "line " + std::to_string(line);
+}
+
+// Finds the traps of subroutines: one that runs on into the next label or
+// off the script's end, main code that runs into one and so reaches a
+// RETURN no GOSUB called, and the end of the script reached without EOF.
+class SubroutineCheck {
+ public:
+  SubroutineCheck(const Pieces& pieces, std::vector<Diagnostic>& found)
+      : pieces_(pieces), flow_(pieces.flow), found_(found), body_of_(pieces.bounds.size(), kNone) {}
+
+  void run();
+
+ private:
+  const FlowLine& last_line(std::size_t p) const { return *flow_[pieces_.bounds[p].second]; }
+  std::string name_of(std::size_t p) const {
+    return quoted(pieces_.report.name(*flow_[pieces_.bounds[p].first]));
+  }
+  // The first RETURN among the pieces marked in `body`, or nullptr.
+  const FlowLine* first_return(const std::vector<bool>& body) const;
+  void check_subroutine(std::size_t entry, const Step& call);
+  void check_main_flow();
+  void check_end(std::size_t p);
+  void warn(const FlowLine& at, std::string text, std::string_view name,
+            std::optional<FixIt> fix = std::nullopt) {
+    Diagnostic diagnostic{
+        Severity::kWarning, at.line,
+        at.column,          static_cast<std::uint32_t>(std::max<std::uint32_t>(1, at.text_size)),
+        std::move(text),    name,
+        std::move(fix)};
+    found_.push_back(std::move(diagnostic));
+  }
+
+  const Pieces& pieces_;
+  const std::vector<const FlowLine*>& flow_;
+  std::vector<Diagnostic>& found_;
+  // By piece: the subroutine entry whose body holds it (the first found).
+  std::vector<std::size_t> body_of_;
+  std::vector<const Step*> call_of_;  // by piece: the first GOSUB to it
+  std::vector<bool> end_reported_;
+};
+
+const FlowLine* SubroutineCheck::first_return(const std::vector<bool>& body) const {
+  for (std::size_t p = 0; p < body.size(); ++p) {
+    if (body[p] && is(last_line(p), kReturn)) return &last_line(p);
+  }
+  return nullptr;
+}
+
+void SubroutineCheck::run() {
+  const std::size_t count = pieces_.bounds.size();
+  if (count == 0) return;
+  call_of_.assign(count, nullptr);
+  end_reported_.assign(count, false);
+  for (std::size_t p = 0; p < count; ++p) {
+    if (!pieces_.reachable[p]) continue;
+    for (const Step& step : pieces_.steps_of(p)) {
+      if (step.kind == EdgeKind::kGosub && call_of_[step.to] == nullptr) call_of_[step.to] = &step;
+    }
+  }
+  for (std::size_t entry = 0; entry < count; ++entry) {
+    if (call_of_[entry] != nullptr) check_subroutine(entry, *call_of_[entry]);
+  }
+  check_main_flow();
+}
+
+void SubroutineCheck::check_subroutine(std::size_t entry, const Step& call) {
+  std::vector<bool> body = reached_from(pieces_, entry);
+  const FlowLine* returns = first_return(reached_from(pieces_, entry, true));
+  const std::string gosub = "GOSUB on " + line_word(flow_[call.at]->line);
+  for (std::size_t p = 0; p < body.size(); ++p) {
+    if (!body[p]) continue;
+    if (body_of_[p] == kNone) body_of_[p] = entry;
+    for (const Step& step : pieces_.steps_of(p)) {
+      if (step.kind != EdgeKind::kFallThrough || step.to == entry ||
+          !starts_with_label(pieces_, step.to)) {
+        continue;
+      }
+      // A label inside the subroutine, from which it still returns, is its
+      // own; another subroutine's label, or one from which no RETURN follows,
+      // is not.
+      if (call_of_[step.to] == nullptr && first_return(reached_from(pieces_, step.to)) != nullptr) {
+        continue;
+      }
+      const FlowLine& label = *flow_[pieces_.bounds[step.to].first];
+      std::string text = "subroutine " + name_of(entry) + " (" + gosub + ") ";
+      text += returns != nullptr ? "returns only inside an IF: when the IF does not hold, it "
+                                   "runs on into label " +
+                                       name_of(step.to)
+                                 : "has no RETURN: it runs on into label " + name_of(step.to);
+      warn(label, text + "; put a RETURN before it", "missing-return",
+           FixIt{label.line, label.column, 0, "RETURN\n"});
+    }
+    if (p + 1 == body.size() && !ends_the_way(last_line(p)) && !end_reported_[p]) {
+      end_reported_[p] = true;
+      const FlowLine& last = last_line(p);
+      std::string text = p == entry && pieces_.bounds[p].first == pieces_.bounds[p].second
+                             ? "GOSUB to " + name_of(entry) +
+                                   ", a label on the script's last line (" + gosub +
+                                   "): the subroutine is empty and runs off the end of the script"
+                             : "subroutine " + name_of(entry) + " (" + gosub +
+                                   ") runs off the end of the script without RETURN";
+      warn(last, text, "missing-eof");
+    }
+  }
+}
+
+// The main flow: from the first line, without calls.
+void SubroutineCheck::check_main_flow() {
+  std::vector<bool> main = reached_from(pieces_, 0);
+  std::vector<bool> told(pieces_.bounds.size(), false);
+  for (std::size_t p = 0; p < main.size(); ++p) {
+    if (!main[p] || body_of_[p] != kNone) continue;
+    check_end(p);
+    for (const Step& step : pieces_.steps_of(p)) {
+      std::size_t entry = body_of_[step.to];
+      if (entry == kNone || told[entry]) continue;
+      if (step.kind != EdgeKind::kFallThrough && step.kind != EdgeKind::kGoto) continue;
+      told[entry] = true;
+      std::vector<bool> body = reached_from(pieces_, entry);
+      const FlowLine* returns = first_return(body);
+      if (returns == nullptr) continue;
+      std::string back = "its RETURN on " + line_word(returns->line) + " returns to no GOSUB";
+      const FlowLine& at = *flow_[step.at];
+      if (step.kind == EdgeKind::kFallThrough) {
+        const FlowLine& label = *flow_[pieces_.bounds[step.to].first];
+        warn(label,
+             "the code above runs on into subroutine " + name_of(entry) + ", and " + back +
+                 "; end the code above with EOF or a GOTO",
+             "return-without-gosub");
+      } else if (step.to == entry) {
+        warn(at, "GOTO to subroutine " + name_of(entry) + ": " + back + "; call it with GOSUB",
+             "return-without-gosub", FixIt{at.line, at.column, 4, "GOSUB"});
+      } else {
+        warn(at, "GOTO into the body of subroutine " + name_of(entry) + ": " + back,
+             "return-without-gosub");
+      }
+    }
+  }
+}
+
+// The main flow's last piece runs off the end of the script. A few lines
+// that run straight through are a fragment, whose end is plain to see; a
+// script that steers its flow is a scenario, which EOF ends.
+void SubroutineCheck::check_end(std::size_t p) {
+  if (p + 1 != pieces_.bounds.size() || end_reported_[p] || ends_the_way(last_line(p))) return;
+  bool steers = std::any_of(flow_.begin(), flow_.end(), [](const FlowLine* line) {
+    return uses_label(*line) || is(*line, kEof);
+  });
+  // A GOTO to a label on the last line ends the scenario on purpose.
+  if (!steers || last_line(p).kind == LineKind::kLabel) return;
+  end_reported_[p] = true;
+  const FlowLine& last = last_line(p);
+  warn(last,
+       "the script ends here without EOF: the scenario runs on past its last statement; end "
+       "it with EOF",
+       "missing-eof",
+       FixIt{last.line, last.column + static_cast<std::uint32_t>(last.text_size), 0, "\nEOF"});
+}
+
+void check_subroutines(const Pieces& pieces, std::vector<Diagnostic>& found) {
+  SubroutineCheck(pieces, found).run();
+}
+
 }  // namespace
 
 std::vector<Diagnostic> check_flow(const CheckReport& report) {
@@ -217,18 +417,26 @@ std::vector<Diagnostic> check_flow(const CheckReport& report) {
   std::unordered_set<std::string_view> used;
   used.reserve(report.flow.size());
   for (const FlowLine& line : report.flow) {
-    if (uses_label(line)) used.insert(report.name(line));
+    if (!uses_label(line)) continue;
+    used.insert(report.name(line));
+    auto meant = report.meant_labels.find(std::string(report.name(line)));
+    if (meant != report.meant_labels.end()) used.insert(meant->second);
   }
   for (const FlowLine& line : report.flow) {
     if (line.kind == LineKind::kLabel && !used.count(report.name(line))) {
       found.push_back(
-          Diagnostic{Severity::kWarning, line.line, line.name_column,
+          Diagnostic{Severity::kWarning,
+                     line.line,
+                     line.name_column,
                      static_cast<std::uint32_t>(std::max<std::size_t>(1, line.name_size)),
-                     "label " + quoted(report.name(line)) + " is never used", "unused-label"});
+                     "label " + quoted(report.name(line)) + " is never used",
+                     "unused-label",
+                     {}});
     }
   }
 
   Pieces pieces(report);
+  check_subroutines(pieces, found);
   const std::vector<const FlowLine*>& flow = pieces.flow;
   for (std::size_t p = 0; p < pieces.bounds.size(); ++p) {
     if (pieces.reachable[p] || (p > 0 && !pieces.reachable[p - 1])) continue;
@@ -255,9 +463,13 @@ std::vector<Diagnostic> check_flow(const CheckReport& report) {
     } else {
       text += "no label leads here";
     }
-    found.push_back(Diagnostic{Severity::kWarning, flow[statement]->line, flow[statement]->column,
-                               static_cast<std::uint32_t>(flow[statement]->text_size), text,
-                               "unreachable"});
+    found.push_back(Diagnostic{Severity::kWarning,
+                               flow[statement]->line,
+                               flow[statement]->column,
+                               static_cast<std::uint32_t>(flow[statement]->text_size),
+                               text,
+                               "unreachable",
+                               {}});
   }
   return found;
 }

@@ -1,6 +1,10 @@
 #include "zefcheck/line_checks.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "compiler/conditions.h"
@@ -34,6 +38,39 @@ bool is_ignored_text(std::string_view rest) {
   return !rest.empty() && rest[0] != ';';
 }
 
+constexpr std::string_view kOperators = "+-*/&|^";
+
+char to_upper_ascii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The decimal form of a hexadecimal number written as 0x... (the line is
+// upper case), if it is one that fits a word.
+std::optional<std::string> hexadecimal_as_decimal(std::string_view text) {
+  bool negative = !text.empty() && text[0] == '-';
+  std::string_view digits = text.substr(negative || (!text.empty() && text[0] == '+') ? 1 : 0);
+  if (!digits.starts_with("0X") || digits.size() == 2 || digits.size() > 6) return std::nullopt;
+  unsigned value = 0;
+  for (char c : digits.substr(2)) {
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  if (value > 0xFFFF) return std::nullopt;
+  return (negative ? "-" : "") + std::to_string(value);
+}
+
+// What KEY(...) needs for the keys whose name is no character.
+struct NamedKey {
+  std::string_view name;
+  int code;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"ESC", 1}, {"ESCAPE", 1}, {"ENTER", 28}, {"RETURN", 28}, {"TAB", 15}, {"SPACE", 57},
+    {"F1", 59}, {"F2", 60},    {"F3", 61},    {"F4", 62},     {"F5", 63},  {"F6", 64},
+    {"F7", 65}, {"F8", 66},    {"F9", 67},    {"F10", 68},    {"F11", 87}, {"F12", 88},
+};
+
 bool fits_a_word(double whole) {
   return whole >= -32768 && whole <= 65535;
 }
@@ -51,6 +88,20 @@ class LineChecker {
 
  private:
   void check_label(const zef::LineForm& form);
+  void check_look_alikes();
+  void check_assignment(std::string_view operand_text);
+  void check_range(std::size_t condition, std::string_view list);
+  void check_frequency(std::string_view text);
+  void check_fraction(char letter, std::string_view text, std::size_t index,
+                      std::string_view keyword);
+  // A warning that also carries the fix: `part` becomes `replacement`.
+  void warn_with_fix(std::string_view part, std::string text, std::string_view name,
+                     std::string replacement) {
+    Diagnostic diagnostic = mark(line_, part, Severity::kWarning, std::move(text), name);
+    diagnostic.fix = FixIt{line_.number, diagnostic.column, part.empty() ? 0 : diagnostic.length,
+                           std::move(replacement)};
+    out_.push_back(std::move(diagnostic));
+  }
   void check_control_in_text();
   void check_quoted_text(std::string_view operand_text);
   void check_label_use(std::string_view operand_text);
@@ -74,11 +125,14 @@ class LineChecker {
   const ScriptLine& line_;
   const zef::SymbolTable& symbols_;
   std::vector<Diagnostic>& out_;
+  bool in_if_ = false;  // the operand list is an IF condition's
 };
 
 void LineChecker::check(const zef::LineForm& form) {
   check_control_in_text();
+  check_look_alikes();
   if (form.kind == zef::LineKind::kLabel) return check_label(form);
+  if (form.kind == zef::LineKind::kAssignment) return check_assignment(form.operand_text);
   if (form.kind != zef::LineKind::kStatement) return;
   const zef::Command& command = zef::kCommandTable[form.type];
   std::string_view operand_text = form.operand_text;
@@ -99,11 +153,32 @@ void LineChecker::check(const zef::LineForm& form) {
       if (!operand_text.empty() && operand_text[0] != '(') {
         std::string_view read = operand_text.substr(1);
         read = read.substr(0, std::min(read.find_first_of(",)"), read.size()));
-        warn(operand_text.substr(0, 1),
-             "operands without parentheses are read from the second character (" +
-                 quoted(operand_text.substr(0, read.size() + 1)) + " is read as " + quoted(read) +
-                 ")",
-             "parentheses");
+        std::string text = "operands without parentheses are read from the second character (" +
+                           quoted(operand_text.substr(0, read.size() + 1)) + " is read as " +
+                           quoted(read) + ")";
+        // The operands up to a comment, put in parentheses.
+        std::string_view operands =
+            trim(operand_text.substr(0, std::min(operand_text.find(';'), operand_text.size())));
+        bool plain = std::all_of(operands.begin(), operands.end(), [](char c) {
+          return static_cast<unsigned char>(c) < 128 && c != '(' && c != ')' && c != '"';
+        });
+        if (plain) {
+          std::string fixed = "(" + std::string(operands) + ")";
+          Diagnostic diagnostic =
+              mark(line_, operand_text.substr(0, 1), Severity::kWarning, text, "parentheses");
+          // From the keyword's end, so that the blanks before the operands go too.
+          const char* after_keyword = form.first_word.data() + form.first_word.size();
+          Diagnostic span =
+              mark(line_,
+                   std::string_view(
+                       after_keyword,
+                       static_cast<std::size_t>(operands.data() + operands.size() - after_keyword)),
+                   Severity::kWarning, "");
+          diagnostic.fix = FixIt{line_.number, span.column, span.length, fixed};
+          out_.push_back(std::move(diagnostic));
+        } else {
+          warn(operand_text.substr(0, 1), text, "parentheses");
+        }
       }
       check_operand_list(operand_text, command.signature, command.keyword);
       break;
@@ -113,7 +188,9 @@ void LineChecker::check(const zef::LineForm& form) {
       std::size_t index = zef::find_condition(operand_text.substr(0, paren));
       if (index == zef::kConditionTable.size()) break;  // an error
       const zef::Condition& condition = zef::kConditionTable[index];
+      in_if_ = true;
       check_operand_list(operand_text.substr(paren), condition.signature, condition.keyword);
+      check_range(index, operand_text.substr(paren));
       break;
     }
     case zef::OperandForm::kEquate:
@@ -141,7 +218,8 @@ void LineChecker::check_control_in_text() {
                             byte == '\t'
                                 ? "a tab between quotes is dropped from the text"
                                 : "a control character between quotes is dropped from the text",
-                            "control-in-text"};
+                            "control-in-text",
+                            {}};
       out_.push_back(std::move(diagnostic));
       return;
     }
@@ -198,12 +276,31 @@ void LineChecker::check_equ(std::string_view operand_text) {
   if (name.empty() || !value || static_cast<std::uint16_t>(*value) == 0xFFFF) return;  // an error
   std::string_view after = value_text.substr(length);
   std::string_view number = trim(value_text.substr(0, length));
+  if (name.find_first_of(kOperators) != std::string_view::npos) {
+    char op = name[name.find_first_of(kOperators)];
+    warn(name,
+         quoted(name) + " holds the operator '" + std::string(1, op) +
+             "': an assignment splits the name there, so none can use it (write '_' instead)",
+         "operator-in-name");
+  }
   if (!after.empty() && !zef::is_c_space(after[0])) {
     std::string_view word = trim(value_text);
     word = word.substr(0, std::min(word.find(' '), word.size()));
-    warn(word,
-         quoted(word) + " is read as " + quoted(number) + ": the text after the number is ignored",
-         "number");
+    if (std::optional<std::string> decimal = hexadecimal_as_decimal(word)) {
+      warn_with_fix(
+          word,
+          "there are no hexadecimal numbers: " + quoted(word) + " is read as " + quoted(number),
+          "number", *decimal);
+    } else if (after.size() > 1 && after[0] == '.' && after[1] >= '0' && after[1] <= '9') {
+      warn(word,
+           quoted(word) + " is read as " + quoted(number) + ": an EQU's value is a whole number",
+           "fraction");
+    } else {
+      warn(
+          word,
+          quoted(word) + " is read as " + quoted(number) + ": the text after the number is ignored",
+          "number");
+    }
   } else {
     check_trailing(after, [] { return std::string("text after the EQU's value is ignored"); });
   }
@@ -283,8 +380,23 @@ void LineChecker::check_operand_list(std::string_view list, zef::OperandSignatur
     }
     list_end = close == std::string_view::npos ? list.size() : close + 1;
   }
-  check_trailing(list.substr(std::min(list_end, list.size())),
-                 [] { return std::string("text after the operand list is ignored"); });
+  check_trailing(list.substr(std::min(list_end, list.size())), [&] {
+    std::string text = "text after the operand list is ignored";
+    if (!in_if_) return text;
+    std::string_view rest = trim(list.substr(std::min(list_end, list.size())));
+    std::string_view word = rest.substr(0, std::min(rest.find_first_of(" ("), rest.size()));
+    if (word == "AND" || word == "OR") {
+      return text + " (there is no " + std::string(word) +
+             ": nest a second IF inside the first for both to hold)";
+    }
+    zef::LineKind kind = zef::classify_line(rest).kind;
+    if (kind == zef::LineKind::kStatement || kind == zef::LineKind::kAssignment) {
+      return text +
+             " (there is no one-line IF: put the statement on a line of its own and close "
+             "the block with ENDIF)";
+    }
+    return text;
+  });
 }
 
 void LineChecker::check_operand(char letter, std::string_view operand, std::string_view extent,
@@ -321,9 +433,28 @@ void LineChecker::check_key(std::string_view operand, std::string_view extent, s
                             std::string_view keyword) {
   if (!operand.empty() && operand[0] == '"') {
     std::size_t close = operand.find('"', 1);
-    if (close != std::string_view::npos && close > 2) {
-      warn(operand.substr(0, close + 1),
-           "only the first character of a key is read: " + quoted(operand.substr(1, 1)), "number");
+    if (close == 1) {
+      warn(operand.substr(0, 2),
+           "an empty key text reads its closing quote as the key (code 34): write the key "
+           "between the quotes, or its scan code as a number",
+           "key-text");
+    } else if (close != std::string_view::npos && close > 2) {
+      std::string_view written = operand.substr(0, close + 1);
+      std::string_view key = operand.substr(1, close - 1);
+      std::string text = "only the first character of a key is read: " + quoted(key.substr(0, 1));
+      std::string upper(key);
+      for (char& c : upper) c = to_upper_ascii(c);
+      for (const NamedKey& named : kNamedKeys) {
+        if (named.name != upper) continue;
+        std::string code = std::to_string(named.code);
+        return warn_with_fix(written,
+                             text + " (the " + upper +
+                                 " key has no character: it is "
+                                 "scan code " +
+                                 code + ", KEY(" + code + "))",
+                             "key-text", code);
+      }
+      warn(written, text, "key-text");
     }
     return;
   }
@@ -344,10 +475,12 @@ void LineChecker::check_key(std::string_view operand, std::string_view extent, s
   } else if (length == 0) {
     warn(text, quoted(text) + " is not a number: it reads as 0", "number");
   } else if (length < start + text.size()) {
+    bool fraction = extent.size() > length + 1 && extent[length] == '.' &&
+                    extent[length + 1] >= '0' && extent[length + 1] <= '9';
     warn(text,
          quoted(text) + " is read as " + quoted(extent.substr(start, length - start)) +
              ": a key code is a whole number",
-         "number");
+         fraction ? "fraction" : "number");
   }
   if (value < -32768 || value > 65535) {
     warn(text,
@@ -375,9 +508,13 @@ void LineChecker::check_number(char letter, std::string_view extent, std::size_t
     std::string_view read = extent.substr(start, length > start ? length - start : 0);
     std::string_view digits = text.substr(text[0] == '-' || text[0] == '+' ? 1 : 0);
     if (digits.starts_with("0X")) {
-      warn(text,
-           "there are no hexadecimal numbers: " + quoted(text) + " is read as " + quoted(read),
-           "number");
+      std::string message =
+          "there are no hexadecimal numbers: " + quoted(text) + " is read as " + quoted(read);
+      if (std::optional<std::string> decimal = hexadecimal_as_decimal(text)) {
+        warn_with_fix(text, message, "number", *decimal);
+      } else {
+        warn(text, message, "number");
+      }
     } else if (length == 0 && symbols_.lookup(text)) {
       warn(text,
            quoted(text) +
@@ -391,7 +528,8 @@ void LineChecker::check_number(char letter, std::string_view extent, std::size_t
            "number");
     }
   }
-  if (letter == 'R') return;  // an out-of-range frequency is an error
+  if (letter == 'R') return check_frequency(text);  // an out-of-range one is an error
+  check_fraction(letter, text, index, keyword);
   double value = zef::read_decimal(extent);
   double whole = std::trunc(value);
   if (!std::isfinite(value)) {
@@ -411,11 +549,193 @@ void LineChecker::check_number(char letter, std::string_view extent, std::size_t
   }
 }
 
+// Characters that look like a double quote, a blank, a parenthesis or a
+// comma, as word processors and some keyboards type them: ZEF reads their
+// bytes as text.
+struct LookAlike {
+  std::string_view bytes;
+  std::string_view what;
+  std::string_view meant;
+};
+constexpr LookAlike kLookAlikes[] = {
+    {"\xE2\x80\x9C", "a curly quote (U+201C)", "\""},
+    {"\xE2\x80\x9D", "a curly quote (U+201D)", "\""},
+    {"\xC2\xA0", "a no-break space (U+00A0)", " "},
+    {"\xEF\xBC\x88", "a full-width parenthesis (U+FF08)", "("},
+    {"\xEF\xBC\x89", "a full-width parenthesis (U+FF09)", ")"},
+    {"\xEF\xBC\x8C", "a full-width comma (U+FF0C)", ","},
+};
+
+const LookAlike* look_alike_at(std::string_view text) {
+  for (const LookAlike& look_alike : kLookAlikes) {
+    if (text.starts_with(look_alike.bytes)) return &look_alike;
+  }
+  return nullptr;
+}
+
+// Outside quotes (and inside a quote that is never closed, where a curly
+// quote was meant to close it) a look-alike is never what it seems. One
+// warning a line, marking them all, with the line's text as meant.
+void LineChecker::check_look_alikes() {
+  std::string_view text = line_.text;
+  if (text.starts_with(';')) return;
+  bool balanced = std::count(text.begin(), text.end(), '"') % 2 == 0;
+  bool in_quotes = false;
+  std::size_t first = std::string_view::npos;
+  std::size_t end = 0;
+  const LookAlike* first_kind = nullptr;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '"') in_quotes = !in_quotes;
+    const LookAlike* found = look_alike_at(text.substr(i));
+    if (found == nullptr || (in_quotes && (balanced || found->meant != "\""))) continue;
+    if (first == std::string_view::npos) {
+      first = i;
+      first_kind = found;
+    }
+    end = i + found->bytes.size();
+    i = end - 1;
+  }
+  if (first_kind == nullptr) return;
+  Diagnostic diagnostic =
+      mark(line_, text.substr(first, end - first), Severity::kWarning,
+           quoted(first_kind->bytes) + " is " + std::string(first_kind->what) + ", not " +
+               (first_kind->meant == " " ? std::string("a blank") : quoted(first_kind->meant)) +
+               ": ZEF reads it as text; type it again as " +
+               (first_kind->meant == " " ? std::string("a blank") : quoted(first_kind->meant)),
+           "look-alike");
+  // The replacement is made from the line as written, which keeps its case.
+  std::size_t raw_first = diagnostic.column - 1;
+  std::string_view raw = std::string_view(line_.raw).substr(raw_first, diagnostic.length);
+  std::string fixed;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (const LookAlike* found = look_alike_at(raw.substr(i))) {
+      fixed += found->meant;
+      i += found->bytes.size() - 1;
+    } else {
+      fixed += raw[i];
+    }
+  }
+  diagnostic.fix = FixIt{line_.number, diagnostic.column, diagnostic.length, std::move(fixed)};
+  out_.push_back(std::move(diagnostic));
+}
+
+// The chain is read from left to right: B + C * D is (B + C) * D.
+void LineChecker::check_assignment(std::string_view operand_text) {
+  std::string_view expression =
+      trim(operand_text.substr(std::min<std::size_t>(2, operand_text.size())));
+  std::size_t sum = expression.find_first_of("+-");
+  if (sum == std::string_view::npos) return;
+  std::size_t product = expression.find_first_of("*/", sum);
+  if (product == std::string_view::npos) return;
+  std::string text = "there is no precedence: " + quoted(expression) +
+                     " is read from left to right, so the " + quoted(expression.substr(sum, 1)) +
+                     " is done before the " + quoted(expression.substr(product, 1));
+  // X + Y * Z: the product first, then the sum, gives what was meant.
+  bool two_operators =
+      expression.find_first_of(kOperators, product + 1) == std::string_view::npos &&
+      expression.find_first_of(kOperators) == sum;
+  if (two_operators && expression[sum] == '+') {
+    std::string fixed = std::string(trim(expression.substr(sum + 1))) + " + " +
+                        std::string(trim(expression.substr(0, sum)));
+    return warn_with_fix(expression, text + ": write " + quoted(fixed), "precedence", fixed);
+  }
+  warn(expression, text + ": split it into two assignments", "precedence");
+}
+
+// Conditions that hold while a value lies from their first number to their
+// second; their first number operand, within the condition's operands.
+struct RangeCondition {
+  std::string_view keyword;
+  std::size_t low;
+};
+constexpr RangeCondition kRangeConditions[] = {
+    {"ALTITUDE", 0}, {"PITCH", 0}, {"BANK", 0},      {"AIRSPEED", 0}, {"GROUNDSPEED", 0},
+    {"FLAPS", 0},    {"POWER", 0}, {"CLIMBRATE", 0}, {"VARTEST", 1},  {"ALTAGL", 0},
+};
+
+void LineChecker::check_range(std::size_t condition, std::string_view list) {
+  const zef::Condition& tested = zef::kConditionTable[condition];
+  const RangeCondition* range = nullptr;
+  for (const RangeCondition& candidate : kRangeConditions) {
+    if (candidate.keyword == tested.keyword) range = &candidate;
+  }
+  if (range == nullptr) return;
+  std::vector<std::string_view> operands;
+  zef::for_each_operand(list, tested.signature, [&](char, std::string_view operand) {
+    operands.push_back(operand.substr(0, std::min(operand.find_first_of(",)"), operand.size())));
+  });
+  if (operands.size() < range->low + 2) return;
+  std::string_view low = trim(operands[range->low]);
+  std::string_view high = trim(operands[range->low + 1]);
+  if (low.empty() || high.empty() || low.data() + low.size() > high.data()) return;
+  double low_value = zef::read_decimal(low);
+  double high_value = zef::read_decimal(high);
+  if (!(low_value > high_value)) return;
+  std::string_view both(low.data(),
+                        static_cast<std::size_t>(high.data() + high.size() - low.data()));
+  std::string fixed = std::string(high) + "," + std::string(low);
+  warn_with_fix(both,
+                std::string(tested.keyword) + " is never true: its low end " + quoted(low) +
+                    " is above its high end " + quoted(high) + ": write " + quoted(fixed),
+                "inverted-range", fixed);
+}
+
+// A frequency is written with two decimals, rounded: more decimals may
+// round to the next channel, 113.899 to 113.90.
+void LineChecker::check_frequency(std::string_view text) {
+  std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return;
+  std::size_t digits = 0;
+  while (point + 1 + digits < text.size() && text[point + 1 + digits] >= '0' &&
+         text[point + 1 + digits] <= '9') {
+    ++digits;
+  }
+  if (digits <= 2) return;
+  double offset = zef::read_decimal(text) - 100.0;
+  std::array<char, 32> buffer{};
+  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), offset,
+                                    std::chars_format::fixed, 2);
+  if (error != std::errc() || offset < 0 || offset >= 100) return;  // an error
+  std::string written(buffer.data(), end);
+  written = (written.size() == 4 ? "10" : "1") + written;
+  std::string_view as_typed = text.substr(0, point + 3);
+  if (as_typed.starts_with('+')) as_typed.remove_prefix(1);
+  if (written == as_typed) return;
+  warn_with_fix(text.substr(0, point + 1 + digits),
+                quoted(text.substr(0, point + 1 + digits)) + " is written as " + written +
+                    ": a frequency keeps two decimals, and the ones after them round it to "
+                    "another channel",
+                "frequency", written);
+}
+
+// X and x take the whole part of a number: 2.5 is 2, .5 is 0.
+void LineChecker::check_fraction(char letter, std::string_view text, std::size_t index,
+                                 std::string_view keyword) {
+  if (letter != 'X' && letter != 'x') return;
+  if (zef::decimal_length(text) != text.size()) return;  // warned of as a number
+  double value = zef::read_decimal(text);
+  if (!std::isfinite(value) || value == std::trunc(value)) return;
+  warn(text,
+       quoted(text) + " is read as " + std::to_string(static_cast<long long>(std::trunc(value))) +
+           ": the " + ordinal(index) + " operand of " + std::string(keyword) +
+           " is a whole number, and its fraction is dropped",
+       "fraction");
+}
+
 }  // namespace
 
 void check_line(const zef::ScriptLine& line, const zef::LineForm& form,
                 const zef::SymbolTable& symbols, std::vector<Diagnostic>& out) {
+  std::size_t first = out.size();
   LineChecker(line, symbols, out).check(form);
+  // A look-alike character explains whatever else is wrong with its line.
+  auto look_alike = std::find_if(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                                 [](const Diagnostic& d) { return d.warning == "look-alike"; });
+  if (look_alike != out.end()) {
+    Diagnostic kept = std::move(*look_alike);
+    out.resize(first);
+    out.push_back(std::move(kept));
+  }
 }
 
 }  // namespace zefcheck

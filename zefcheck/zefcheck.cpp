@@ -172,7 +172,7 @@ void check_file(const std::string& path, const Options& options, std::ostream& o
                 FindingsOutput& findings) {
   common::FileHandle file = common::open_input_file(path);
   if (!file) {
-    const Diagnostic cannot_open{Severity::kError, 0, 0, 1, "Cannot open input file!", {}};
+    const Diagnostic cannot_open{Severity::kError, 0, 0, 1, "Cannot open input file!", {}, {}};
     findings.add(path, {Finding{&cannot_open, false, ""}});
     return;
   }

@@ -75,7 +75,7 @@ const Trap kTraps[] = {
     {"number", "SETVAR(ALTMSL,A)\n", 1, "'A' is a variable, not a number: it reads as 0"},
     {"number", "EQU SPEED 12AB\n", 1, "'12AB' is read as '12'"},
     {"number", "IF KEY( \"A\")\nENDIF\n", 1, "a blank before the quote makes ZEF read a number"},
-    {"number", "IF KEY(\"AB\")\nENDIF\n", 1, "only the first character of a key is read: 'A'"},
+    {"key-text", "IF KEY(\"AB\")\nENDIF\n", 1, "only the first character of a key is read: 'A'"},
     {"overflow", "SETVAR(A,70000)\n", 1, "'70000' does not fit in 16 bits: written as 4464"},
     {"overflow", "WAIT(1E999)\n", 1, "too large"},
     {"overflow", "IF ADF(12345)\nENDIF\n", 1, "does not fit in four digits: written as '1234'"},
@@ -100,6 +100,48 @@ const Trap kTraps[] = {
     {"cr-line-ends", "PRINT \"A\"\rGOTO X\r", 1, "a CR without a line feed ends no line"},
     // The usual case: the whole file is one line, too long for ZEF.
     {"cr-line-ends", kLongCrScript, 1, "only the first statement counts"},
+    {"missing-return", "GOSUB A\nGOSUB B\nEOF\nA:\nPRINT \"a\"\nB:\nRETURN\n", 6,
+     "subroutine 'A' (GOSUB on line 1) has no RETURN: it runs on into label 'B'"},
+    {"missing-return", "GOSUB S\nEOF\nS:\nIF GEARUP()\nRETURN\nENDIF\nL:\nGOTO L\n", 7,
+     "returns only inside an IF: when the IF does not hold, it runs on into label 'L'"},
+    {"return-without-gosub", "GOSUB S\nPRINT \"x\"\nS:\nRETURN\n", 3,
+     "the code above runs on into subroutine 'S', and its RETURN on line 4 returns to no GOSUB"},
+    {"return-without-gosub", "GOSUB S\nGOTO IN\nS:\nPRINT \"a\"\nIN:\nRETURN\n", 2,
+     "GOTO into the body of subroutine 'S'"},
+    {"return-without-gosub", "GOSUB S\nGOTO S\nS:\nRETURN\n", 2, "call it with GOSUB"},
+    {"missing-eof", "START:\nWAIT(1)\nIF KEY(\"Q\")\nGOTO START\nENDIF\nPRINT \"x\"\n", 6,
+     "the script ends here without EOF"},
+    {"missing-eof", "GOSUB LAST\nEOF\nLAST:\n", 3,
+     "GOSUB to 'LAST', a label on the script's last line"},
+    {"missing-eof", "GOSUB S\nEOF\nS:\nPRINT \"x\"\n", 4,
+     "subroutine 'S' (GOSUB on line 1) runs off the end of the script without RETURN"},
+    {"fraction", "SETVAR(A,2.5)\n", 1, "'2.5' is read as 2"},
+    {"fraction", "SETVAR(A,.5)\n", 1, "'.5' is read as 0"},
+    {"fraction", "IF KEY(2.5)\nENDIF\n", 1, "a key code is a whole number"},
+    {"fraction", "EQU HALF 2.5\n", 1, "an EQU's value is a whole number"},
+    {"key-text", "IF KEY(\"\")\nENDIF\n", 1, "an empty key text"},
+    {"key-text", "IF KEY(\"esc\")\nENDIF\n", 1, "it is scan code 1, KEY(1)"},
+    {"key-text", "IF KEY(\"F10\")\nENDIF\n", 1, "scan code 68"},
+    {"equ-in-if", "IF GEARUP()\nEQU X1 5000\nENDIF\n", 2, "applies whether or not the IF holds"},
+    {"after-ctrl-z", "RETURN\n\x1A\nPRINT \"x\"\n", 2, "text after the Ctrl-Z (byte 26)"},
+    {"operator-in-name", "EQU FUEL-LOW 5000\n", 1, "holds the operator '-'"},
+    {"equ-variable", "EQU ONE 5000\nEQU TWO 5000\n", 2, "'TWO' is 5000, as 'ONE' is"},
+    {"equ-variable", "EQU HEIGHT 640\n", 1, "the built-in variable 'ALTMSL'"},
+    {"equ-variable", "EQU HALF 1041\n", 1, "between the variables 'A' and 'B'"},
+    {"inverted-range", "IF ALTITUDE(2000,1000)\nENDIF\n", 1, "ALTITUDE is never true"},
+    {"inverted-range", "IF VARTEST(A,10,-10)\nENDIF\n", 1, "its low end '10' is above"},
+    {"frequency", "IF COM(118.126)\nENDIF\n", 1, "'118.126' is written as 118.13"},
+    {"frequency", "IF NAV2(100.999)\nENDIF\n", 1, "is written as 101.00"},
+    {"precedence", "A := B + C * D\n", 1, "write 'C * D + B'"},
+    {"precedence", "A := B - C / D & E\n", 1, "split it into two assignments"},
+    {"look-alike", "PRINT \xE2\x80\x9CHi\xE2\x80\x9D\n", 1, "is a curly quote (U+201C)"},
+    {"look-alike", "WAIT\xC2\xA0(1)\n", 1, "is a no-break space (U+00A0)"},
+    {"look-alike",
+     "WAIT\xEF\xBC\x88"
+     "1\xEF\xBC\x89\n",
+     1, "a full-width parenthesis"},
+    {"ignored-text", "IF GEARUP() AND GEARDOWN()\nENDIF\n", 1, "there is no AND"},
+    {"ignored-text", "IF GEARUP() GOTO X\nENDIF\nX:\n", 1, "there is no one-line IF"},
 };
 
 TEST(Warnings, EachTrapIsNamedWhereItIs) {
@@ -128,6 +170,16 @@ const std::string_view kCleanScripts[] = {
     "GOSUB SUB\nONCRASH CRASHED\nEOF\nSUB:\nRETURN\nCRASHED:\nRESET\nGOTO SUB\n",
     "TOP:\nIF KEY(\"Q\")\n  GOTO DONE\nENDIF\nWAIT(1)\nGOTO TOP\nDONE:\n",
     "; only comments\n\n   ; and blank lines\nKEY\n",
+    // Subroutines with a loop inside, a RETURN on every way, a GOTO to the end.
+    "GOSUB S\nGOSUB T\nEOF\nS:\nLOOP:\nIF KEY(\"Q\")\nRETURN\nENDIF\nGOTO LOOP\n"
+    "T:\nIF GEARUP()\nRETURN\nENDIF\nRETURN\n",
+    "START:\nIF KEY(\"Q\")\nGOTO DONE\nENDIF\nGOTO START\nDONE:\n",
+    "EQU SCORE 1076\nEQU BONUS 5000\nA := B * C + D\nA := B + C\nSCORE := SCORE + BONUS\n",
+    "IF HEADING(350,10)\nENDIF\nIF ALTITUDE(1000,1000)\nENDIF\nIF NAV1(113.901)\nENDIF\nIF "
+    "COM(118.125)\nENDIF\n",
+    "IF COM(118.10)\nENDIF\nSETVAR(A,2.5E2)\nIF KEY(\"A\")\nENDIF\nPRINT "
+    "\"\xE2\x80\x9CHi\xE2\x80\x9D\"\n",
+    "RETURN\n\x1A",
 };
 
 TEST(Warnings, NoneOnScriptsThatDoWhatTheySay) {
@@ -207,6 +259,21 @@ TEST(Errors, QuietAboutWhatFollowsFromAnEarlierError) {
   for (int i = 0; i < 9; ++i) nine += "IF GEARUP()\n";
   expect_errors(nine + "GOTO NOWHERE\n",
                 {{Severity::kError, 9, 1, "Too many nested IF statements"}});
+}
+
+TEST(Errors, AMisspeltLabelIsReportedOnce) {
+  // The label meant is neither "never used" nor are its lines "never reached".
+  for (std::string_view script : {"START:\nPRINT \"x\"\nGOTO STRAT\n",
+                                  "GOTO LOPP\nEOF\nLOOP:\nPRINT \"x\"\nGOTO LOOP\n",
+                                  "GOSUB GRET\nEOF\nGREET:\nPRINT \"x\"\nRETURN\n"}) {
+    std::vector<Diagnostic> found = check(script);
+    SCOPED_TRACE(std::string(script) + "\ngot:\n" + describe(found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].text.find("did you mean"), std::string::npos);
+  }
+  // END in a block closes it, as the ENDIF it stands for would.
+  expect_errors("IF GEARUP()\nEND\nEOF\n",
+                {{Severity::kError, 2, 1, "Syntax Error: 'END' is no keyword (ENDIF closes"}});
 }
 
 TEST(Errors, ANameUsedBeforeItsEqu) {
