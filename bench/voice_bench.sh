@@ -25,7 +25,9 @@
 # blocks from 4 KiB to the largest (each run in turn with its floors); its
 # decoder alone (decode_threads, in memory) at 1 to 8 threads; and both
 # tools' cycles per sample at the clock rate that decode_threads measures.
-# Then bench/voice_snr.sh prints the round-trip SNR table.
+# Then bench/voice_snr.sh prints the round-trip SNR table, and
+# bench/voice_source_snr.sh the SNR against the 16-bit source and the speed on
+# WAV files.
 #
 # Needs: cmake, sox, bc, dd, and GNU time at /usr/bin/time (Debian package "time").
 set -euo pipefail
@@ -200,3 +202,8 @@ echo "| DEPAKT | 8,388,608 (8 MiB, the largest) | $(peak_rss "$bin/DEPAKT" "$wor
 # Round-trip SNR beside sox's OKI codes.
 echo
 "$root/bench/voice_snr.sh" "$build"
+
+# SNR against the 16-bit source of both routes, and ENPAKT on WAV files
+# beside sox.
+echo
+"$root/bench/voice_source_snr.sh" "$build"

@@ -5,7 +5,8 @@
 #
 # Each signal is written by sox as the 8-bit mono .VOC that ENPAKT takes
 # (speech by espeak-ng, turned into .VOC by sox; tones and chords by sox's
-# synth), then:
+# synth; music a plucked melody over a bass; click near-silence with a 2 ms
+# click), then:
 #   ENPAKT          ENPAKT, then DEPAKT (the closed-loop codes)
 #   --open-loop     ENPAKT --open-loop, then DEPAKT (the open-loop codes)
 #   sox             the same 8-bit samples through sox -t vox and back, no dither
@@ -41,6 +42,16 @@ make_input() {
     sine-quiet) sox -n -r "$rate" -c 1 -b 8 "$out" synth 3 sine 440 vol 0.05 ;;
     chord) sox -n -r "$rate" -c 1 -b 8 "$out" synth 3 pluck C4 pluck E4 pluck G4 pluck C5 remix - vol 0.8 ;;
     chirp) sox -n -r "$rate" -c 1 -b 8 "$out" synth 3 sine 100-3500 vol 0.5 ;;
+    music)
+      sox -n -r "$rate" -c 1 -b 16 "$work/melody.wav" synth 0.25 pluck E4 : synth 0.25 pluck G4 \
+        : synth 0.25 pluck A4 : synth 0.25 pluck C5 : synth 0.5 pluck B4 : synth 0.5 pluck G4 \
+        : synth 1 pluck E4
+      sox -n -r "$rate" -c 1 -b 16 "$work/bass.wav" synth 3 pluck E2 vol 0.6
+      sox -m "$work/melody.wav" "$work/bass.wav" -b 8 "$out" vol 0.9 ;;
+    click)
+      sox -n -r "$rate" -c 1 -b 16 "$work/hiss.wav" synth 3 whitenoise vol 0.001
+      sox -n -r "$rate" -c 1 -b 16 "$work/click.wav" synth 0.002 square 1000 vol 0.5 pad 1 1.998
+      sox -m "$work/hiss.wav" "$work/click.wav" -b 8 "$out" ;;
   esac
 }
 
@@ -48,7 +59,7 @@ raw() { sox "$1" -t raw -e unsigned -b 8 "$2"; }
 
 echo "| signal (8-bit input as sox writes it) | rate Hz | ENPAKT → DEPAKT dB | --open-loop → DEPAKT dB | sox -t vox dB | ENPAKT − sox dB |"
 echo "|---|---|---|---|---|---|"
-for name in speech chord sine-half sine-quiet chirp; do
+for name in speech music chord sine-half sine-quiet chirp click; do
   [[ $name == speech && $have_speech == false ]] && continue
   for rate in 8000 11025 22050; do
     make_input "$name" "$rate"

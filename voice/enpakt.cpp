@@ -216,7 +216,8 @@ class EightBitSamples {
       return;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      const long level = std::lround(static_cast<double>(values_[i]) * 128) + 128;
+      // Rounded to the nearest, ties to even: lrint is one instruction.
+      const long level = std::lrint(values_[i] * 128) + 128;
       bytes_[i] = static_cast<std::uint8_t>(std::clamp(level, 0L, 255L));
     }
     made_ += static_cast<std::int64_t>(count);
@@ -258,7 +259,7 @@ class FullSamples {
       return;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      const long value = std::lround(static_cast<double>(values_[i]) * 2048);
+      const long value = std::lrint(values_[i] * 2048);
       targets_[i] = static_cast<std::int16_t>(std::clamp(value, -2048L, 2047L));
     }
     made_ += static_cast<std::int64_t>(count);

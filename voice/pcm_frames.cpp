@@ -7,8 +7,9 @@ namespace voice {
 
 namespace {
 
-float sample_value(const std::uint8_t* bytes, const PcmFormat& format) {
-  switch (format.bits) {
+template <int kBits, bool kFloating>
+float sample_value(const std::uint8_t* bytes) {
+  switch (kBits) {
     case 8:
       return static_cast<float>(bytes[0] - 128) * (1.0f / 128);
     case 16:
@@ -22,7 +23,7 @@ float sample_value(const std::uint8_t* bytes, const PcmFormat& format) {
     default: {
       const std::uint32_t word = static_cast<std::uint32_t>(bytes[0]) | bytes[1] << 8 |
                                  bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-      if (format.floating) {
+      if (kFloating) {
         float value;
         std::memcpy(&value, &word, sizeof value);
         // NaN reads as silence, so no comparison downstream meets it.
@@ -34,15 +35,43 @@ float sample_value(const std::uint8_t* bytes, const PcmFormat& format) {
   }
 }
 
+// The mono value of each of `frames` whole frames, the channels averaged.
+template <int kBits, bool kFloating>
+void frame_values(const std::uint8_t* bytes, std::size_t frames, int channels, float* values) {
+  constexpr int kSampleBytes = kBits / 8;
+  if (channels == 1) {
+    for (std::size_t i = 0; i < frames; ++i) {
+      values[i] = sample_value<kBits, kFloating>(bytes + i * kSampleBytes);
+    }
+    return;
+  }
+  const float scale = 1.0f / static_cast<float>(channels);
+  for (std::size_t i = 0; i < frames; ++i) {
+    const std::uint8_t* frame = bytes + i * kSampleBytes * static_cast<std::size_t>(channels);
+    float sum = 0;
+    for (int channel = 0; channel < channels; ++channel) {
+      sum += sample_value<kBits, kFloating>(frame + channel * kSampleBytes);
+    }
+    values[i] = sum * scale;
+  }
+}
+
 }  // namespace
 
-float PcmReader::frame_value(const std::uint8_t* frame) const {
-  const int sample_bytes = format_.bits / 8;
-  float sum = 0;
-  for (int channel = 0; channel < format_.channels; ++channel) {
-    sum += sample_value(frame + channel * sample_bytes, format_);
+void PcmReader::frame_values_of(const std::uint8_t* bytes, std::size_t frames,
+                                float* values) const {
+  const int channels = format_.channels;
+  switch (format_.bits) {
+    case 8:
+      return frame_values<8, false>(bytes, frames, channels, values);
+    case 16:
+      return frame_values<16, false>(bytes, frames, channels, values);
+    case 24:
+      return frame_values<24, false>(bytes, frames, channels, values);
+    default:
+      if (format_.floating) return frame_values<32, true>(bytes, frames, channels, values);
+      return frame_values<32, false>(bytes, frames, channels, values);
   }
-  return format_.channels == 1 ? sum : sum / static_cast<float>(format_.channels);
 }
 
 std::size_t PcmReader::read(float* samples, std::size_t most) {
@@ -56,15 +85,14 @@ std::size_t PcmReader::read(float* samples, std::size_t most) {
       frame_[held_++] = bytes[0];
       bytes_.take(1);
       if (static_cast<std::size_t>(held_) == frame_bytes) {
-        samples[count++] = frame_value(frame_);
+        frame_values_of(frame_, 1, samples + count++);
         held_ = 0;
       }
       continue;
     }
     const std::size_t frames = std::min(bytes.size() / frame_bytes, most - count);
-    for (std::size_t i = 0; i < frames; ++i) {
-      samples[count++] = frame_value(bytes.data() + i * frame_bytes);
-    }
+    frame_values_of(bytes.data(), frames, samples + count);
+    count += frames;
     bytes_.take(frames * frame_bytes);
   }
   return count;

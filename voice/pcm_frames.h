@@ -48,7 +48,8 @@ class PcmReader : public MonoSource {
   int partial_frame_bytes() const { return held_; }
 
  private:
-  float frame_value(const std::uint8_t* frame) const;
+  // The mono values of `frames` whole frames at `bytes`.
+  void frame_values_of(const std::uint8_t* bytes, std::size_t frames, float* values) const;
 
   ByteSource& bytes_;
   PcmFormat format_;
