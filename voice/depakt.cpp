@@ -70,27 +70,33 @@ void decode_sound_codes(SoundData& sound, bool reference_present, ByteOutput& ou
   }
 }
 
-// --16: each code decoded to the 12-bit predictor, written as a 16-bit
-// sample (the predictor times 16); a code byte of the first block that the
-// input lacks decodes as two codes 15, as in 8 bits.
+// --16: the codes decoded to the 12-bit predictors a buffer at a time, each
+// written as a 16-bit sample (the predictor times 16); a code byte of the
+// first block that the input lacks decodes as two codes 15, as in 8 bits.
 void decode_sound_codes_16(SoundData& sound, bool reference_present, ByteOutput& output,
                            AdpcmState& state) {
-  auto put = [&](unsigned code) {
-    const int sample = 16 * adpcm_decode(state, code);
-    output.put(static_cast<std::uint8_t>(sample));
-    output.put(static_cast<std::uint8_t>(sample >> 8));
+  constexpr std::size_t kBufferBytes = 256;
+  std::int16_t predictors[2 * kBufferBytes];
+  auto decode = [&](const std::uint8_t* codes, std::size_t count) {
+    decode_code_pairs_to_predictors(codes, count, predictors, state);
+    for (std::size_t i = 0; i < 2 * count; ++i) {
+      const int sample = 16 * predictors[i];
+      output.put(static_cast<std::uint8_t>(sample));
+      output.put(static_cast<std::uint8_t>(sample >> 8));
+    }
   };
   for (std::span<const std::uint8_t> bytes = sound.peek(); !bytes.empty(); bytes = sound.peek()) {
-    for (std::uint8_t byte : bytes) {
-      put(byte >> 4);
-      put(byte & 0x0F);
-    }
-    sound.take(bytes.size());
+    const std::size_t n = std::min(bytes.size(), kBufferBytes);
+    decode(bytes.data(), n);
+    sound.take(n);
   }
+  std::uint8_t ended[kBufferBytes];
+  std::memset(ended, 0xFF, sizeof ended);
   const std::int64_t missing = sound.missing_from_first_block() - (reference_present ? 0 : 1);
-  for (std::int64_t left = missing; left > 0; --left) {
-    put(0x0F);
-    put(0x0F);
+  for (std::int64_t left = missing; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, kBufferBytes));
+    decode(ended, n);
+    left -= static_cast<std::int64_t>(n);
   }
 }
 

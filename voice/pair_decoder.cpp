@@ -101,8 +101,12 @@ int clamp_predictor(int predictor) {
 
 }  // namespace
 
-void decode_code_pairs_portable(const std::uint8_t* codes, std::size_t count, std::uint8_t* samples,
-                                AdpcmState& state) {
+namespace {
+
+// The pair decoder without vector instructions: hands the predictor after
+// each code, in order, to `put` with the code's number.
+template <typename Put>
+void decode_pairs(const std::uint8_t* codes, std::size_t count, AdpcmState& state, Put put) {
   int predictor = state.predictor;
   RowChain chain(state.step_index);
   for (std::size_t i = 0; i < count; ++i) {
@@ -110,12 +114,28 @@ void decode_code_pairs_portable(const std::uint8_t* codes, std::size_t count, st
     const std::int16_t* difference = kPairTable.difference[chain.entry(byte)];
     chain.advance(byte);
     predictor = clamp_predictor(predictor + difference[0]);
-    samples[2 * i] = sample_from_predictor(predictor);
+    put(2 * i, predictor);
     predictor = clamp_predictor(predictor + difference[1]);
-    samples[2 * i + 1] = sample_from_predictor(predictor);
+    put(2 * i + 1, predictor);
   }
   state.predictor = static_cast<std::int16_t>(predictor);
   state.step_index = chain.step_index();
+}
+
+}  // namespace
+
+void decode_code_pairs_portable(const std::uint8_t* codes, std::size_t count, std::uint8_t* samples,
+                                AdpcmState& state) {
+  decode_pairs(codes, count, state, [samples](std::size_t n, int predictor) {
+    samples[n] = sample_from_predictor(predictor);
+  });
+}
+
+void decode_code_pairs_to_predictors(const std::uint8_t* codes, std::size_t count,
+                                     std::int16_t* predictors, AdpcmState& state) {
+  decode_pairs(codes, count, state, [predictors](std::size_t n, int predictor) {
+    predictors[n] = static_cast<std::int16_t>(predictor);
+  });
 }
 
 ClampedAdd step_index_map_portable(const std::uint8_t* codes, std::size_t count) {

@@ -31,6 +31,11 @@ void decode_code_pairs(const std::uint8_t* codes, std::size_t count, std::uint8_
 void decode_code_pairs_portable(const std::uint8_t* codes, std::size_t count, std::uint8_t* samples,
                                 AdpcmState& state);
 
+// Decodes `count` code bytes, high nibble first, into the 2 * `count`
+// predictors (-2048..2047) the codes lead to, for DEPAKT's 16-bit samples.
+void decode_code_pairs_to_predictors(const std::uint8_t* codes, std::size_t count,
+                                     std::int16_t* predictors, AdpcmState& state);
+
 // The step index after `count` code bytes as a map of the step index before
 // them (limits 0..48).
 ClampedAdd step_index_map(const std::uint8_t* codes, std::size_t count);

@@ -53,6 +53,39 @@ TEST(PairDecoder, MatchesAdpcmDecodeForEveryStateAndByte) {
   }
 }
 
+// The predictors DEPAKT's 16-bit samples come from: every step index, every
+// code byte, predictors across the range and at both limits, then a long run
+// that carries the state.
+TEST(PairDecoder, PredictorsAreAdpcmDecodesForEveryStateAndByte) {
+  for (std::int16_t index = 0; index <= voice::kMaxStepIndex; ++index) {
+    for (int predictor = -2048; predictor <= 2047; predictor += predictor < 2040 ? 13 : 1) {
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        AdpcmState expected{static_cast<std::int16_t>(predictor), index};
+        const int first = voice::adpcm_decode(expected, byte >> 4);
+        const int second = voice::adpcm_decode(expected, byte & 15);
+        AdpcmState state{static_cast<std::int16_t>(predictor), index};
+        const std::uint8_t code = static_cast<std::uint8_t>(byte);
+        std::int16_t predictors[2] = {0, 0};
+        voice::decode_code_pairs_to_predictors(&code, 1, predictors, state);
+        ASSERT_TRUE(predictors[0] == first && predictors[1] == second &&
+                    state.predictor == expected.predictor &&
+                    state.step_index == expected.step_index)
+            << "index " << index << " predictor " << predictor << " byte " << byte;
+      }
+    }
+  }
+  const std::vector<std::uint8_t> codes = voice_test::code_bytes(CodeKind::kNoise, 40'001);
+  std::vector<std::int16_t> predictors(2 * codes.size());
+  AdpcmState state;
+  voice::decode_code_pairs_to_predictors(codes.data(), codes.size(), predictors.data(), state);
+  AdpcmState expected;
+  for (std::size_t n = 0; n < predictors.size(); ++n) {
+    const unsigned code = n % 2 ? codes[n / 2] & 15 : codes[n / 2] >> 4;
+    ASSERT_EQ(predictors[n], voice::adpcm_decode(expected, code)) << "code " << n;
+  }
+  EXPECT_EQ(state.step_index, expected.step_index);
+}
+
 // Long runs carry the state across many bytes and across the vector form's
 // internal spans (odd lengths leave a partial span).
 TEST(PairDecoder, MatchesAdpcmDecodeOnLongRuns) {
