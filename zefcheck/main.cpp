@@ -48,10 +48,12 @@ constexpr common::Program kZefcheck{.name = "ZEFCHECK",
                                     .core_with_findings = zefcheck::run_zefcheck,
                                     .takes_options = true};
 
-// --lsp among the options (before any "--").
+// --lsp among the options (before any "--"), and no request for help, the
+// version or the warnings' list, which are answered as always.
 bool asks_for_the_server(const std::vector<std::string>& args) {
   auto end = std::find(args.begin(), args.end(), "--");
-  return std::find(args.begin(), end, "--lsp") != end;
+  auto given = [&](const char* option) { return std::find(args.begin(), end, option) != end; };
+  return given("--lsp") && !given("--help") && !given("--version") && !given("--list-warnings");
 }
 
 int serve(std::vector<std::string> args) {
