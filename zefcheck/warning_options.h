@@ -24,4 +24,8 @@ struct WarningOptions {
   }
 };
 
+// Reads one of the options above into `warnings` (the language server reads
+// its settings so too); false for any other argument.
+bool read_warning_option(std::string_view arg, WarningOptions& warnings);
+
 }  // namespace zefcheck

@@ -50,33 +50,6 @@ void list_warnings(std::ostream& out) {
   }
 }
 
-// -Wno-NAME, -WNAME, -Werror[=NAME], -Wno-error[=NAME]; false for any other.
-bool read_warning_option(std::string_view arg, WarningOptions& warnings) {
-  if (arg == "-Werror" || arg == "-Wno-error") {
-    warnings.as_errors = arg == "-Werror";
-    return true;
-  }
-  for (const auto& [prefix, as_error] :
-       {std::pair<std::string_view, bool>{"-Werror=", true}, {"-Wno-error=", false}}) {
-    if (arg.starts_with(prefix) && is_warning_name(arg.substr(prefix.size()))) {
-      std::string name(arg.substr(prefix.size()));
-      warnings.error_settings[name] = as_error;
-      if (as_error) warnings.disabled.erase(name);  // -Werror=NAME also turns NAME on
-      return true;
-    }
-  }
-  if (arg.starts_with("-Wno-") && is_warning_name(arg.substr(5))) {
-    warnings.disabled.emplace(arg.substr(5));
-    return true;
-  }
-  if (arg.starts_with("-W") && is_warning_name(arg.substr(2))) {
-    if (auto named = warnings.disabled.find(arg.substr(2)); named != warnings.disabled.end())
-      warnings.disabled.erase(named);
-    return true;
-  }
-  return false;
-}
-
 // One option; false when it is none ZEFCHECK knows.
 bool read_option(std::string_view arg, Options& options) {
   static constexpr std::pair<std::string_view, Colour> kColours[] = {
@@ -183,6 +156,32 @@ void check_file(const std::string& path, const Options& options, std::ostream& o
 }
 
 }  // namespace
+
+bool read_warning_option(std::string_view arg, WarningOptions& warnings) {
+  if (arg == "-Werror" || arg == "-Wno-error") {
+    warnings.as_errors = arg == "-Werror";
+    return true;
+  }
+  for (const auto& [prefix, as_error] :
+       {std::pair<std::string_view, bool>{"-Werror=", true}, {"-Wno-error=", false}}) {
+    if (arg.starts_with(prefix) && is_warning_name(arg.substr(prefix.size()))) {
+      std::string name(arg.substr(prefix.size()));
+      warnings.error_settings[name] = as_error;
+      if (as_error) warnings.disabled.erase(name);  // -Werror=NAME also turns NAME on
+      return true;
+    }
+  }
+  if (arg.starts_with("-Wno-") && is_warning_name(arg.substr(5))) {
+    warnings.disabled.emplace(arg.substr(5));
+    return true;
+  }
+  if (arg.starts_with("-W") && is_warning_name(arg.substr(2))) {
+    if (auto named = warnings.disabled.find(arg.substr(2)); named != warnings.disabled.end())
+      warnings.disabled.erase(named);
+    return true;
+  }
+  return false;
+}
 
 int run_zefcheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options;

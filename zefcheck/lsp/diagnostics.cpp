@@ -55,10 +55,10 @@ json diagnostics(const Document& document, const std::string& uri, const Warning
       continue;
     }
     bool warning = finding.severity == Severity::kWarning;
-    shown = !warning || options.disabled.count(finding.warning) == 0;
+    shown = !warning || options.shows(finding.warning);
     if (!shown) continue;
     json item{{"range", to_json(range_of(document, finding))},
-              {"severity", warning && !options.as_errors ? 2 : 1},
+              {"severity", warning && !options.is_error(finding.warning) ? 2 : 1},
               {"source", kSource},
               {"message", finding.text}};
     if (warning) item["code"] = std::string(finding.warning);

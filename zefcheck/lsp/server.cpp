@@ -48,17 +48,7 @@ WarningOptions warning_options(const std::vector<std::string>& switches,
                                std::vector<std::string>* unknown) {
   WarningOptions options;
   for (const std::string& arg : switches) {
-    if (arg == "-Werror") {
-      options.as_errors = true;
-    } else if (arg == "-Wno-error") {
-      options.as_errors = false;
-    } else if (arg.starts_with("-Wno-") && is_warning_name(arg.substr(5))) {
-      options.disabled.insert(arg.substr(5));
-    } else if (arg.starts_with("-W") && is_warning_name(arg.substr(2))) {
-      options.disabled.erase(arg.substr(2));
-    } else if (unknown != nullptr) {
-      unknown->push_back(arg);
-    }
+    if (!read_warning_option(arg, options) && unknown != nullptr) unknown->push_back(arg);
   }
   return options;
 }

@@ -87,6 +87,9 @@ TEST(Diagnostics, WarningSwitchesFromTheSettings) {
   Client started(json{{"zefcheck", {{"warnings", {"-Wno-unused-label", "-Werror"}}}}});
   EXPECT_EQ(codes(started.open(script)), (Seen{{"parentheses", 1}}));
 
+  Client named(json{{"zefcheck", {{"warnings", {"-Wno-unused-label", "-Werror=unused-label"}}}}});
+  EXPECT_EQ(codes(named.open(script)), (Seen{{"parentheses", 2}, {"unused-label", 1}}));
+
   // A change of settings re-publishes every open script.
   json settings{{"settings", {{"zefcheck", {{"warnings", {"-Wno-parentheses"}}}}}}};
   EXPECT_EQ(codes(Client::published(plain.notify("workspace/didChangeConfiguration", settings))),
