@@ -10,6 +10,7 @@
 #include "tests/voice/voc_fixtures.h"
 #include "voice/depakt.h"
 #include "voice/enpakt.h"
+#include "voice/resampler.h"
 
 namespace {
 
@@ -257,6 +258,58 @@ TEST(SoundForms, SixteenBitSoundIsCodedAgainstItsFullPrecision) {
                 eight);
     EXPECT_GT(full, eight + gain);
   }
+}
+
+// A rate no block holds: resampled to the closest one where libsoxr is
+// linked, else refused with the sox command that does it (the Windows build).
+// --rate asks for another rate; the closest a block holds is written.
+TEST(SoundForms, RatesABlockCannotHoldAreResampledOrRefused) {
+  Bytes wav = wave(1, 16, 1);
+  constexpr std::size_t kRateAt = 36;  // in the fmt chunk, after the LIST chunk
+  auto with_rate = [&](std::uint32_t hz) {
+    Bytes b = wav;
+    for (int i = 0; i < 4; ++i) b[kRateAt + i] = static_cast<std::uint8_t>(hz >> (8 * i));
+    return b;
+  };
+  ASSERT_EQ(voice_test::hex(Bytes(wav.begin() + kRateAt, wav.begin() + kRateAt + 4)),
+            "40 1F 00 00");
+  struct Case {
+    std::uint32_t hz;
+    std::int64_t asked;
+    const char* resampled;  // the line, where it resamples
+    int rate_byte;
+  };
+  const std::vector<Case> cases = {
+      {11025, 0, "Resampled from 11025 Hz: written at 10989 Hz\n", 256 - 91},
+      {8000, 11025, "Resampled from 8000 Hz: written at 10989 Hz\n", 256 - 91},
+      {22050, 22222, "Resampled from 22050 Hz: written at 22222 Hz\n", 256 - 45},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hz);
+    voice::ConversionOptions options;
+    options.rate_hz = c.asked;
+    const voice_test::Run run = voice_test::run_on(voice::enpakt_tool(), with_rate(c.hz), options);
+    if (voice::can_resample()) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(run.console.starts_with(c.resampled)) << run.console;
+      ASSERT_GT(run.output.size(), 30u);
+      EXPECT_EQ(run.output[30], c.rate_byte);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.console,
+                "The sound's rate is not one a .VOC block holds, and this build of ENPAKT cannot "
+                "resample: make it " +
+                    std::string(c.rate_byte == 256 - 91 ? "10989" : "22222") +
+                    " Hz first, with sox in.wav -r " +
+                    (c.rate_byte == 256 - 91 ? "10989" : "22222") + " out.wav\n");
+    }
+  }
+  // A rate a block holds, asked for or not, is kept: 8000 Hz.
+  voice::ConversionOptions same;
+  same.rate_hz = 8000;
+  const voice_test::Run kept = voice_test::run_on(voice::enpakt_tool(), wav, same);
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_EQ(kept.console, "");
 }
 
 // DEPAKT's WAV output: the same 8-bit samples as its .VOC output after a

@@ -104,7 +104,11 @@ TEST(VoiceCli, WrongArgumentsPrintUsageAndTouchNoFile) {
       {"in.voc", "out.voc", "third.voc"},
       {"--closed-loop", "in.voc", "out.voc"},
       {"in.voc", "--open-loop", "out.voc"},
-      {"--open-loop", "--open-loop", "in.voc", "out.voc"}};
+      {"--open-loop", "--open-loop", "in.voc", "out.voc"},
+      {"--rate", "fast", "in.voc", "out.voc"},
+      {"--rate", "0", "in.voc", "out.voc"},
+      {"--strict", "--strict", "in.voc", "out.voc"},
+      {"--wav", "--voc", "in.voc", "out.voc"}};
   for (const Tool* tool : kTools) {
     for (const auto& args : arguments) {
       TempDir dir;
