@@ -1,6 +1,10 @@
-// Quick fixes: each finding that says "did you mean 'NAME'?" offers to put
-// NAME in place of what it marks.
+// Quick fixes: the fix a finding carries (the parentheses or quotes a
+// warning asks for, the statement an error needs), and for a finding that
+// says "did you mean 'NAME'?" without one, NAME in place of what it marks.
+#include <algorithm>
+
 #include "zefcheck/lsp/features.h"
+#include "zefcheck/mark_and_trim.h"
 
 namespace zefcheck::lsp {
 
@@ -32,11 +36,27 @@ json code_actions(const Document& document, const std::string& uri, const json& 
   position_from(wanted.at("start"));
   position_from(wanted.at("end"));
   json actions = json::array();
-  for (const json& finding : diagnostics(document, uri, options)) {
-    std::string name = suggested_name(finding["message"].get<std::string>());
-    if (name.empty() || !overlaps(finding["range"], wanted)) continue;
-    json edit{{"range", finding["range"]}, {"newText", name}};
-    actions.push_back(json{{"title", "Change to '" + name + "'"},
+  for (const Published& item : published(document, uri, options)) {
+    const json& finding = item.diagnostic;
+    if (!overlaps(finding["range"], wanted)) continue;
+    json edit;
+    std::string title;
+    if (const std::optional<FixIt>& fix = item.finding->fix; fix) {
+      std::uint32_t start = fix->column == 0 ? 0 : fix->column - 1;
+      edit = json{{"range", to_json(Range{document.position(fix->line, start),
+                                          document.position(fix->line, start + fix->length)})},
+                  {"newText", fix->replacement}};
+      std::string shown = fix->replacement;
+      std::replace(shown.begin(), shown.end(), '\n', ' ');
+      title = std::string(fix->length == 0 ? "Insert '" : "Change to '") +
+              std::string(trim(shown)) + "'";
+    } else {
+      std::string name = suggested_name(finding["message"].get<std::string>());
+      if (name.empty()) continue;
+      edit = json{{"range", finding["range"]}, {"newText", name}};
+      title = "Change to '" + name + "'";
+    }
+    actions.push_back(json{{"title", title},
                            {"kind", "quickfix"},
                            {"isPreferred", true},
                            {"diagnostics", json::array({finding})},

@@ -42,13 +42,14 @@ Position position_from(const json& position) {
                   position.at("character").get<std::uint32_t>()};
 }
 
-json diagnostics(const Document& document, const std::string& uri, const WarningOptions& options) {
-  json list = json::array();
+std::vector<Published> published(const Document& document, const std::string& uri,
+                                 const WarningOptions& options) {
+  std::vector<Published> list;
   bool shown = false;  // the last error or warning was kept: so are its notes
   for (const Diagnostic& finding : document.report().diagnostics) {
     if (finding.severity == Severity::kNote) {
       if (shown) {
-        list.back()["relatedInformation"].push_back(
+        list.back().diagnostic["relatedInformation"].push_back(
             json{{"location", {{"uri", uri}, {"range", to_json(range_of(document, finding))}}},
                  {"message", finding.text}});
       }
@@ -62,8 +63,15 @@ json diagnostics(const Document& document, const std::string& uri, const Warning
               {"source", kSource},
               {"message", finding.text}};
     if (warning) item["code"] = std::string(finding.warning);
-    list.push_back(std::move(item));
+    list.push_back(Published{&finding, std::move(item)});
   }
+  return list;
+}
+
+json diagnostics(const Document& document, const std::string& uri, const WarningOptions& options) {
+  json list = json::array();
+  for (Published& item : published(document, uri, options))
+    list.push_back(std::move(item.diagnostic));
   return list;
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "zefcheck/diagnostic_writer.h"
 #include "zefcheck/lsp/document.h"
@@ -29,6 +30,14 @@ Position position_from(const json& position);
 // The checker's findings as the protocol's diagnostics, with the warnings
 // that `options` turn off left out and notes as related information.
 json diagnostics(const Document& document, const std::string& uri, const WarningOptions& options);
+
+// The same, each beside the finding it comes from.
+struct Published {
+  const Diagnostic* finding;
+  json diagnostic;
+};
+std::vector<Published> published(const Document& document, const std::string& uri,
+                                 const WarningOptions& options);
 
 json hover(const Document& document, const json& params);
 json completion(const Document& document, const json& params);

@@ -198,3 +198,26 @@ TEST(CodeActions, EveryDidYouMeanIsAQuickFix) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodeActions, AWarningsFixIsAQuickFix) {
+  Client client;
+  client.open("\tWAIT 25\n");
+  json params{{"textDocument", {{"uri", "file:///test.zef"}}},
+              {"range", place(0, 6, 6)},
+              {"context", {{"diagnostics", json::array()}}}};
+  json actions = client.request("textDocument/codeAction", params);
+  ASSERT_EQ(actions.size(), 1u) << actions.dump();
+  EXPECT_EQ(actions[0]["title"], "Change to '(25)'");
+  EXPECT_EQ(actions[0]["diagnostics"][0]["code"], "parentheses");
+  // From the keyword's end, the blank included: "\tWAIT(25)".
+  EXPECT_EQ(actions[0]["edit"]["changes"]["file:///test.zef"][0],
+            (json{{"range", place(0, 5, 8)}, {"newText", "(25)"}}));
+  // A warning turned off offers no fix.
+  client.notify("workspace/didChangeConfiguration",
+                {{"settings", {{"zefcheck", {{"warnings", {"-Wno-parentheses"}}}}}}});
+  EXPECT_TRUE(client.request("textDocument/codeAction", params).empty());
+}
+
+}  // namespace
