@@ -108,7 +108,7 @@ std::string Pieces::label(const Step& step) const {
     case EdgeKind::kHandler:
       return std::string(zef::kCommandTable[line.type].keyword);
     case EdgeKind::kFallThrough:
-    case EdgeKind::kReturn:
+    case EdgeKind::kEnd:
       break;
   }
   return "";
@@ -474,108 +474,202 @@ std::vector<Diagnostic> check_flow(const CheckReport& report) {
   return found;
 }
 
-FlowGraph build_flow_graph(const CheckReport& report) {
-  FlowGraph graph;
-  Pieces pieces(report);
-  const std::vector<const FlowLine*>& flow = pieces.flow;
-  const std::size_t count = pieces.bounds.size();
-  std::vector<std::size_t> node_of(count);
-  for (std::size_t p = 0; p < count; ++p) {
-    std::size_t first = pieces.bounds[p].first;
-    // A label starts a block of its own, unless it comes before the first
-    // statement of the script.
-    bool starts = p == 0 || pieces.reachable[p] != pieces.reachable[p - 1] ||
-                  (flow[first]->kind == LineKind::kLabel && !graph.nodes.back().lines.empty());
-    if (!starts && flow[first]->kind == LineKind::kLabel) {
-      FlowNode& node = graph.nodes.back();
-      for (std::size_t i = first; i < flow.size() && flow[i]->kind == LineKind::kLabel; ++i) {
-        node.name =
-            (node.name == "start" ? "" : node.name + " / ") + std::string(report.name(*flow[i]));
-      }
-    }
-    if (starts) {
-      FlowNode node;
-      node.first_line = flow[first]->line;
-      node.reachable = pieces.reachable[p];
-      for (std::size_t i = first; i < flow.size() && flow[i]->kind == LineKind::kLabel; ++i) {
-        node.name += (node.name.empty() ? "" : " / ") + std::string(report.name(*flow[i]));
-      }
-      if (node.name.empty())
-        node.name = p == 0 ? "start" : "line " + std::to_string(node.first_line);
-      graph.nodes.push_back(std::move(node));
-    }
-    node_of[p] = graph.nodes.size() - 1;
-    FlowNode& node = graph.nodes.back();
-    for (std::size_t i = first; i <= pieces.bounds[p].second; ++i) {
-      if (flow[i]->kind != LineKind::kLabel)
-        node.lines.push_back(without_comment(report, *flow[i]));
+namespace {
+
+// Builds the graph's nodes and edges from the script's pieces.
+class GraphBuilder {
+ public:
+  GraphBuilder(const CheckReport& report, GraphForm form)
+      : report_(report), pieces_(report), compact_(form == GraphForm::kCompact) {
+    graph_.compact = compact_;
+  }
+
+  FlowGraph build() {
+    find_subroutines();
+    make_blocks();
+    for (std::size_t p = 0; p < pieces_.bounds.size(); ++p) add_steps(p);
+    mark_runs_into_subroutines();
+    return std::move(graph_);
+  }
+
+ private:
+  const std::vector<const FlowLine*>& flow() const { return pieces_.flow; }
+
+  void find_subroutines() {
+    for (const FlowLine* line : flow()) {
+      if (line->kind == LineKind::kLabel) defined_.insert(report_.name(*line));
+      if (is(*line, kGosub)) called_.insert(report_.name(*line));
     }
   }
 
-  std::set<std::tuple<std::size_t, std::size_t, EdgeKind, std::string>> seen;
-  auto add = [&](std::size_t from, std::size_t to, EdgeKind kind, const std::string& label) {
-    if (seen.emplace(from, to, kind, label).second) graph.edges.push_back({from, to, kind, label});
-  };
-  // What a subroutine entered at a piece returns from: the pieces it reaches
-  // without calls that end with RETURN.
-  std::map<std::size_t, std::vector<std::size_t>> returns_of;
-  auto returns_from = [&](std::size_t entry) -> const std::vector<std::size_t>& {
-    auto found = returns_of.find(entry);
-    if (found != returns_of.end()) return found->second;
-    std::vector<std::size_t> returns;
-    std::vector<bool> seen_piece(count, false);
-    std::vector<std::size_t> work{entry};
-    seen_piece[entry] = true;
-    while (!work.empty()) {
-      std::size_t p = work.back();
-      work.pop_back();
-      if (is(*flow[pieces.bounds[p].second], kReturn)) returns.push_back(p);
-      for (const Step& step : pieces.steps_of(p)) {
-        if (step.kind == EdgeKind::kGosub || step.kind == EdgeKind::kHandler) continue;
-        if (!seen_piece[step.to]) {
-          seen_piece[step.to] = true;
-          work.push_back(step.to);
+  // Where a new node starts: at the top, where reachability changes, and at
+  // a label (full form) or after a line that ends the way and at a
+  // subroutine's label (compact form).
+  bool starts_node(std::size_t p) const {
+    if (p == 0 || pieces_.reachable[p] != pieces_.reachable[p - 1]) return true;
+    const FlowLine& first = *flow()[pieces_.bounds[p].first];
+    bool label = first.kind == LineKind::kLabel;
+    if (compact_) return ends_the_way(*flow()[pieces_.bounds[p - 1].second]);
+    return label && !graph_.nodes.back().lines.empty();
+  }
+
+  void make_blocks() {
+    node_of_.resize(pieces_.bounds.size());
+    bool has_statements = false;  // the node so far
+    for (std::size_t p = 0; p < pieces_.bounds.size(); ++p) {
+      auto [first, last] = pieces_.bounds[p];
+      if (starts_node(p)) {
+        has_statements = false;
+        FlowNode node;
+        node.first_line = flow()[first]->line;
+        node.reachable = pieces_.reachable[p];
+        graph_.nodes.push_back(std::move(node));
+      }
+      node_of_[p] = graph_.nodes.size() - 1;
+      FlowNode& node = graph_.nodes.back();
+      node.last_line = flow()[last]->line;
+      for (std::size_t i = first; i <= last; ++i) {
+        const FlowLine& line = *flow()[i];
+        if (line.kind == LineKind::kLabel) {
+          if (compact_ && has_statements && called_.count(report_.name(line)))
+            node.runs_into_subroutine = true;
+          add_label(node, report_.name(line));
+          continue;
         }
+        has_statements = true;
+        if (!compact_) node.lines.push_back({line.line, without_comment(report_, line)});
       }
     }
-    return returns_of.emplace(entry, std::move(returns)).first->second;
-  };
+    for (std::size_t n = 0; n < graph_.nodes.size(); ++n) {
+      FlowNode& node = graph_.nodes[n];
+      if (node.name.empty())
+        node.name = n == 0 ? "start" : "line " + std::to_string(node.first_line);
+    }
+  }
 
-  for (std::size_t p = 0; p < count; ++p) {
-    for (const Step& step : pieces.steps_of(p)) {
-      std::size_t from = node_of[p];
-      std::size_t to = node_of[step.to];
-      bool inside = from == to;
+  // The full form names a node after all its labels, the compact form after
+  // its first.
+  void add_label(FlowNode& node, std::string_view name) {
+    ++node.labels;
+    if (node.labels == 1) {
+      node.name = std::string(name);
+    } else if (!compact_) {
+      node.name += " / " + std::string(name);
+    }
+  }
+
+  void add_edge(std::size_t from, std::size_t to, EdgeKind kind, std::string label) {
+    if (compact_) label.clear();
+    if (seen_.emplace(from, to, kind, label).second)
+      graph_.edges.push_back({from, to, kind, std::move(label), false});
+  }
+
+  // A node of its own for each label used but defined nowhere, and one for
+  // the script's end.
+  std::size_t undefined_node(std::string_view name) {
+    auto [found, added] = undefined_.emplace(name, graph_.nodes.size());
+    if (added) {
+      FlowNode node;
+      node.name = std::string(name);
+      node.kind = NodeKind::kUndefinedLabel;
+      graph_.nodes.push_back(std::move(node));
+    }
+    return found->second;
+  }
+
+  std::size_t end_node() {
+    if (end_ == kNone) {
+      end_ = graph_.nodes.size();
+      FlowNode node;
+      node.name = "end of script";
+      node.kind = NodeKind::kEnd;
+      graph_.nodes.push_back(std::move(node));
+    }
+    return end_;
+  }
+
+  void add_steps(std::size_t p) {
+    const std::size_t from = node_of_[p];
+    for (const Step& step : pieces_.steps_of(p)) {
+      const std::size_t to = node_of_[step.to];
       switch (step.kind) {
         case EdgeKind::kFallThrough:
         case EdgeKind::kIfEnter:
         case EdgeKind::kIfSkip:
-          if (!inside) add(from, to, step.kind, pieces.label(step));
+          if (from != to) add_edge(from, to, step.kind, pieces_.label(step));
           break;
         case EdgeKind::kGoto:
-          add(from, to, step.kind, pieces.label(step));
+          add_edge(from, to, step.kind, pieces_.label(step));
           break;
         case EdgeKind::kGosub:
-          graph.nodes[to].subroutine = true;
-          add(from, to, step.kind, pieces.label(step));
-          for (std::size_t back : returns_from(step.to))
-            add(node_of[back], from, EdgeKind::kReturn, "RETURN");
+          graph_.nodes[to].subroutine = true;
+          add_edge(from, to, step.kind, "GOSUB");
           break;
-        case EdgeKind::kHandler: {
-          std::vector<std::string>& handles = graph.nodes[to].handles;
-          std::string keyword = pieces.label(step);
-          if (std::find(handles.begin(), handles.end(), keyword) == handles.end()) {
-            handles.push_back(keyword);
-          }
-          add(from, to, step.kind, pieces.label(step));
+        case EdgeKind::kHandler:
+          add_handler(from, to, pieces_.label(step));
           break;
-        }
-        case EdgeKind::kReturn:
+        case EdgeKind::kEnd:
           break;
       }
     }
+    add_undefined_uses(p);
+    add_end(p);
   }
-  return graph;
+
+  void add_handler(std::size_t from, std::size_t to, const std::string& keyword) {
+    std::vector<std::string>& handles = graph_.nodes[to].handles;
+    if (std::find(handles.begin(), handles.end(), keyword) == handles.end())
+      handles.push_back(keyword);
+    if (!compact_) add_edge(from, to, EdgeKind::kHandler, keyword);
+  }
+
+  void add_undefined_uses(std::size_t p) {
+    auto [first, last] = pieces_.bounds[p];
+    for (std::size_t i = first; i <= last; ++i) {
+      const FlowLine& line = *flow()[i];
+      if (!uses_label(line) || defined_.count(report_.name(line))) continue;
+      EdgeKind kind = is(line, kGoto)    ? EdgeKind::kGoto
+                      : is(line, kGosub) ? EdgeKind::kGosub
+                                         : EdgeKind::kHandler;
+      add_edge(node_of_[p], undefined_node(report_.name(line)), kind, keyword_of(line));
+    }
+  }
+
+  // EOF goes to the end; so does the last piece when it runs on past the
+  // last line.
+  void add_end(std::size_t p) {
+    const FlowLine& last = *flow()[pieces_.bounds[p].second];
+    if (is(last, kEof)) {
+      add_edge(node_of_[p], end_node(), EdgeKind::kEnd, "EOF");
+    } else if (p + 1 == pieces_.bounds.size() && !ends_the_way(last)) {
+      add_edge(node_of_[p], end_node(), EdgeKind::kEnd, "runs off the end: no EOF");
+    }
+  }
+
+  void mark_runs_into_subroutines() {
+    for (FlowEdge& edge : graph_.edges) {
+      bool runs_on = edge.kind == EdgeKind::kFallThrough || edge.kind == EdgeKind::kIfEnter ||
+                     edge.kind == EdgeKind::kIfSkip;
+      edge.into_subroutine = runs_on && graph_.nodes[edge.to].subroutine;
+    }
+  }
+
+  const CheckReport& report_;
+  Pieces pieces_;
+  bool compact_;
+  FlowGraph graph_;
+  std::vector<std::size_t> node_of_;  // by piece
+  std::unordered_set<std::string_view> defined_;
+  std::unordered_set<std::string_view> called_;
+  std::unordered_map<std::string_view, std::size_t> undefined_;
+  std::size_t end_ = kNone;
+  std::set<std::tuple<std::size_t, std::size_t, EdgeKind, std::string>> seen_;
+};
+
+}  // namespace
+
+FlowGraph build_flow_graph(const CheckReport& report, GraphForm form) {
+  return GraphBuilder(report, form).build();
 }
 
 }  // namespace zefcheck

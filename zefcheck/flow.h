@@ -27,9 +27,9 @@ enum class EdgeKind : std::uint8_t {
   kGoto,
   kIfEnter,
   kIfSkip,
-  kGosub,
-  kReturn,
-  kHandler
+  kGosub,  // the call and the return to the caller, drawn as one edge
+  kHandler,
+  kEnd  // EOF, or the last line running off the script's end
 };
 
 struct FlowEdge {
@@ -37,22 +37,51 @@ struct FlowEdge {
   std::size_t to = 0;
   EdgeKind kind = EdgeKind::kFallThrough;
   std::string label;  // the IF around a jump, the handler's keyword
+  // Control runs on, without a GOSUB, into the first line of a subroutine.
+  bool into_subroutine = false;
+};
+
+struct FlowNodeLine {
+  std::uint32_t number = 0;
+  std::string text;  // the statement as written
+};
+
+enum class NodeKind : std::uint8_t {
+  kBlock,           // lines of the script
+  kUndefinedLabel,  // a label that is used but defined nowhere
+  kEnd              // the script's end
 };
 
 struct FlowNode {
-  std::string name;                // its labels, or where it starts
-  std::vector<std::string> lines;  // its statements as written
+  std::string name;                 // its first label, or where it starts
+  std::vector<FlowNodeLine> lines;  // its statements (none in the compact form)
   std::uint32_t first_line = 0;
+  std::uint32_t last_line = 0;
+  std::size_t labels = 0;  // the labels it holds
+  NodeKind kind = NodeKind::kBlock;
   bool reachable = true;
   bool subroutine = false;           // a GOSUB's target
   std::vector<std::string> handles;  // "ONCRASH", "ONSTALL": a handler's target
+  // Compact form: a subroutine's label after its first line, which the lines
+  // before it run into.
+  bool runs_into_subroutine = false;
 };
 
 struct FlowGraph {
   std::vector<FlowNode> nodes;
   std::vector<FlowEdge> edges;
+  bool compact = false;
 };
 
-FlowGraph build_flow_graph(const CheckReport& report);
+// The full form has a node for each labelled block, with its statements, and
+// an edge for each way between blocks. The compact form, for large scripts,
+// has a node for each stretch of lines up to a statement that ends the way
+// (GOTO, EOF, RETURN, RETURN2), with its first label and its lines' range;
+// the IFs inside a stretch are not drawn, and handlers, subroutines and a
+// subroutine run into from the lines before it are marked on their nodes
+// instead of drawn as edges.
+enum class GraphForm : std::uint8_t { kFull, kCompact };
+
+FlowGraph build_flow_graph(const CheckReport& report, GraphForm form = GraphForm::kFull);
 
 }  // namespace zefcheck

@@ -33,6 +33,7 @@ enum class Format : std::uint8_t { kGcc, kJson, kSarif };
 struct Options {
   WarningOptions warnings;
   bool graph = false;
+  std::optional<GraphForm> graph_form;  // unset: chosen by the script's size
   Colour colour = Colour::kAuto;
   Format format = Format::kGcc;
   bool list_warnings = false;
@@ -76,6 +77,9 @@ bool read_option(std::string_view arg, Options& options) {
     options.list_warnings = true;
   } else if (arg == "--graph") {
     options.graph = true;
+  } else if (arg == "--graph=full" || arg == "--graph=compact") {
+    options.graph = true;
+    options.graph_form = arg == "--graph=full" ? GraphForm::kFull : GraphForm::kCompact;
   } else {
     return read_warning_option(arg, options.warnings);
   }
@@ -141,6 +145,15 @@ class FindingsOutput {
   FindingCounts counts_;
 };
 
+// The form asked for, or the full form unless it is too large to draw.
+FlowGraph flow_graph(const CheckReport& report, std::optional<GraphForm> form) {
+  FlowGraph graph = build_flow_graph(report, form.value_or(GraphForm::kFull));
+  if (!form && graph.nodes.size() > kCompactGraphAbove) {
+    graph = build_flow_graph(report, GraphForm::kCompact);
+  }
+  return graph;
+}
+
 void check_file(const std::string& path, const Options& options, std::ostream& out,
                 FindingsOutput& findings) {
   common::FileHandle file = common::open_input_file(path);
@@ -152,7 +165,7 @@ void check_file(const std::string& path, const Options& options, std::ostream& o
   zef::ByteSource source(file.get());
   CheckReport report = check_script(source);
   findings.add(path, kept_findings(report, options.warnings));
-  if (options.graph) write_graph(build_flow_graph(report), path, out);
+  if (options.graph) write_graph(flow_graph(report, options.graph_form), path, out);
 }
 
 }  // namespace

@@ -287,7 +287,8 @@ TEST(Flow, BlocksHandlersAndReturns) {
                        "GEARUP()\nGOTO SUB\nENDIF\n"
                        "RETURN2\nLOST:\nPRINT \"x\"\n"));
   zefcheck::FlowGraph graph = zefcheck::build_flow_graph(zefcheck::check_script(source));
-  ASSERT_EQ(graph.nodes.size(), 4u);
+  ASSERT_EQ(graph.nodes.size(), 5u);
+  EXPECT_EQ(graph.nodes[4].kind, zefcheck::NodeKind::kEnd);  // after the EOF
   EXPECT_EQ(graph.nodes[0].name, "start");
   EXPECT_EQ(graph.nodes[1].name, "SUB");
   EXPECT_TRUE(graph.nodes[1].subroutine);
@@ -304,7 +305,7 @@ TEST(Flow, BlocksHandlersAndReturns) {
   };
   EXPECT_TRUE(has_edge(0, 2, zefcheck::EdgeKind::kHandler));
   EXPECT_TRUE(has_edge(0, 1, zefcheck::EdgeKind::kGosub));
-  EXPECT_TRUE(has_edge(1, 0, zefcheck::EdgeKind::kReturn));
+  EXPECT_FALSE(has_edge(1, 0, zefcheck::EdgeKind::kGosub));  // one edge: the call and the return
   EXPECT_TRUE(has_edge(2, 1, zefcheck::EdgeKind::kGoto));
   EXPECT_FALSE(has_edge(2, 3, zefcheck::EdgeKind::kFallThrough));  // RETURN2 ends the way
 }

@@ -275,7 +275,7 @@ TEST(ZefcheckCli, GraphOfTheTourRendersWithDot) {
   EXPECT_EQ(dot.exit_status, 0);
   std::string graph = test_support::read_file(dir.file("tour.dot"));
   for (const char* part : {"digraph", "CRASHED  (ONCRASH handler)", "PENALTY  (subroutine)",
-                           "label=\"RETURN\"", "label=\"IF KEY(\\\"Q\\\")\""}) {
+                           "label=\"GOSUB\"", "end of script", "label=\"IF KEY(\\\"Q\\\")\""}) {
     EXPECT_NE(graph.find(part), std::string::npos) << part << " not in:\n" << graph;
   }
   ProgramResult svg = test_support::run_program(
