@@ -129,8 +129,9 @@ void encode_number(char letter, std::string_view text, OutputRecords& record) {
 
 void encode_operands(std::string_view operand_text, OperandSignature signature,
                      OutputRecords& record, const SymbolTable& symbols) {
-  for_each_operand(operand_text, signature, [&](char letter, std::string_view operand) {
-    switch (letter) {
+  read_operand_list(operand_text, signature, [&](const OperandReading& reading) {
+    std::string_view operand = reading.text;
+    switch (reading.letter) {
       case 'V':
         encode_variable(operand, record, symbols);
         break;
@@ -141,7 +142,7 @@ void encode_operands(std::string_view operand_text, OperandSignature signature,
         encode_key(operand, record);
         break;
       default:  // F R X x, the letters that read a decimal number
-        encode_number(letter, operand, record);
+        encode_number(reading.letter, operand, record);
         break;
     }
   });

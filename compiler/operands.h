@@ -17,7 +17,9 @@
 // extra ones are never read.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -44,18 +46,75 @@ inline constexpr std::array<char, 100> kScanCodeTable{
 };
 // clang-format on
 
-// Calls visit(letter, operand) for each letter of `signature`, where operand
-// is the text from that operand's position to the end of `operand_text`:
-// what the letter's reader is given.
+// One operand of a list, as the compiler reads it. The compiler encodes it
+// from `text`; the checker judges it by the rest.
+struct OperandReading {
+  char letter = 0;
+  std::size_t index = 0;  // its place in the signature
+  // From the operand to the end of the operand text: what the letter's
+  // reader is given.
+  std::string_view text;
+  // The operand's own text, up to the comma or parenthesis that ends it.
+  std::string_view extent;
+  // The list closed before this operand, which is read from what follows it.
+  bool after_list = false;
+};
+
+// Where an operand list ended.
+struct OperandListEnd {
+  // A closing parenthesis, or the text's end, came within the signature.
+  bool closed = false;
+  // Past the closing parenthesis (the text's size when the text ended first).
+  std::size_t end = 0;
+  // Where the operand after the last one would start: extra operands, when
+  // the list did not close.
+  std::size_t rest = 0;
+  // An S text without its closing quote: where the list ends is not known.
+  bool unclosed_text = false;
+};
+
+// The one reader of operand lists: calls visit(const OperandReading&) for
+// each letter of `signature` and tells where the list ended. A quoted key or
+// text may hold commas and parentheses: the list goes on after its closing
+// quote. (C and S are the last letter of every signature that has them, so
+// that changes where the list ends, never what an operand reads.)
 template <typename Visit>
-void for_each_operand(std::string_view operand_text, OperandSignature signature, Visit visit) {
+OperandListEnd read_operand_list(std::string_view operand_text, OperandSignature signature,
+                                 Visit visit) {
+  constexpr std::size_t npos = std::string_view::npos;
+  OperandListEnd list;
   // The first character is never read; an empty text has no operands at all.
   std::size_t position = operand_text.empty() ? 0 : 1;
-  for (char letter : signature) {
-    visit(letter, operand_text.substr(position));
-    std::size_t stop = operand_text.find_first_of(",)", position);
-    position = stop == std::string_view::npos ? operand_text.size() : stop + 1;
+  list.closed = operand_text.empty();
+  for (std::size_t index = 0; index < signature.size(); ++index) {
+    const char letter = signature[index];
+    const std::size_t stop = operand_text.find_first_of(",)", position);
+    const std::size_t end = stop == npos ? operand_text.size() : stop;
+    const OperandReading reading{letter, index, operand_text.substr(position),
+                                 operand_text.substr(position, end - position), list.closed};
+    visit(reading);
+    // Where the operand ends: past a quoted key or text, which may hold
+    // commas and parentheses.
+    std::size_t closing = stop;
+    if (!reading.after_list && !list.unclosed_text) {
+      if (letter == 'C' && reading.text.starts_with('"')) {
+        std::size_t after = position + (reading.text.size() > 2 && reading.text[2] == '"' ? 3 : 2);
+        closing = operand_text.find_first_of(",)", std::min(after, operand_text.size()));
+      } else if (letter == 'S') {
+        std::size_t open = operand_text.find('"', position);
+        std::size_t close = open == npos ? npos : operand_text.find('"', open + 1);
+        if (close == npos) list.unclosed_text = true;
+        closing = close == npos ? npos : operand_text.find_first_of(",)", close + 1);
+      }
+      if (!list.unclosed_text && (closing == npos || operand_text[closing] == ')')) {
+        list.closed = true;
+        list.end = closing == npos ? operand_text.size() : closing + 1;
+      }
+    }
+    position = closing == npos ? operand_text.size() : closing + 1;
   }
+  list.rest = position;
+  return list;
 }
 
 void encode_operands(std::string_view operand_text, OperandSignature signature,

@@ -314,47 +314,26 @@ void LineChecker::check_equ(std::string_view operand_text) {
 
 void LineChecker::check_operand_list(std::string_view list, zef::OperandSignature signature,
                                      std::string_view keyword) {
-  std::size_t position = list.empty() ? 0 : 1;
-  bool closed = list.empty();  // the list ended before this operand
-  std::size_t list_end = 0;    // past the list's closing parenthesis
   std::size_t given = 0;
   bool missing_read_as_zero = true;
-  for (std::size_t index = 0; index < signature.size(); ++index) {
-    char letter = signature[index];
-    std::string_view operand = list.substr(position);
-    std::size_t stop = list.find_first_of(",)", position);
-    std::size_t end = stop == std::string_view::npos ? list.size() : stop;
-    if (closed) {
-      // Read from whatever follows the list: mostly nothing, so 0.
-      if (letter == 'V' || letter == 'S' || letter == 'R') return;  // an error
-      if (zef::read_decimal(operand) != 0) missing_read_as_zero = false;
-    } else {
-      ++given;
-      check_operand(letter, operand, list.substr(position, end - position), index, keyword);
-      if (letter == 'C' && operand.starts_with('"')) {
-        // A quoted key is one character, which may be a comma or a
-        // parenthesis: the list goes on after its closing quote.
-        std::size_t after = position + (operand.size() > 2 && operand[2] == '"' ? 3 : 2);
-        stop = list.find_first_of(",)", std::min(after, list.size()));
-        end = stop == std::string_view::npos ? list.size() : stop;
-      }
-      if (letter == 'S') {
-        // The text may hold commas and parentheses: the list goes on after
-        // its closing quote. S is always the last letter.
-        std::size_t open = list.find('"', position);
-        std::size_t close = open == std::string_view::npos ? open : list.find('"', open + 1);
-        if (close == std::string_view::npos) return;  // an error
-        stop = list.find_first_of(",)", close + 1);
-        end = stop == std::string_view::npos ? list.size() : stop;
-        position = end;
-      }
-      if (stop == std::string_view::npos || list[stop] == ')') {
-        closed = true;
-        list_end = stop == std::string_view::npos ? list.size() : stop + 1;
-      }
-    }
-    position = stop == std::string_view::npos ? list.size() : stop + 1;
-  }
+  bool in_error = false;  // ZEF fails on an operand read after the list
+  zef::OperandListEnd read =
+      zef::read_operand_list(list, signature, [&](const zef::OperandReading& operand) {
+        if (in_error) return;
+        if (operand.after_list) {
+          // Read from whatever follows the list: mostly nothing, so 0.
+          char letter = operand.letter;
+          if (letter == 'V' || letter == 'S' || letter == 'R') in_error = true;
+          if (zef::read_decimal(operand.text) != 0) missing_read_as_zero = false;
+          return;
+        }
+        ++given;
+        check_operand(operand.letter, operand.text, operand.extent, operand.index, keyword);
+      });
+  if (in_error || read.unclosed_text) return;  // an error
+  bool closed = read.closed;
+  std::size_t list_end = read.end;
+  std::size_t position = read.rest;
   if (given < signature.size()) {
     std::string text =
         std::string(keyword) + " takes " + operands_word(signature.size()) + " but " +
@@ -661,8 +640,8 @@ void LineChecker::check_range(std::size_t condition, std::string_view list) {
   }
   if (range == nullptr) return;
   std::vector<std::string_view> operands;
-  zef::for_each_operand(list, tested.signature, [&](char, std::string_view operand) {
-    operands.push_back(operand.substr(0, std::min(operand.find_first_of(",)"), operand.size())));
+  zef::read_operand_list(list, tested.signature, [&](const zef::OperandReading& operand) {
+    operands.push_back(operand.extent);
   });
   if (operands.size() < range->low + 2) return;
   std::string_view low = trim(operands[range->low]);
