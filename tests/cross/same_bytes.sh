@@ -115,6 +115,28 @@ for signal in tone speech noise codes; do
   done
 done
 
+# The other forms ENPAKT takes, as sox writes them (where sox is installed):
+# stereo and 16-bit .VOC files and WAV files, coded the same on both systems
+# (mix-down, full-precision coding, rounding), and DEPAKT's WAV output. A rate
+# that needs resampling is refused on Windows, which has no libsoxr: both
+# builds must print what they do, each its own.
+if command -v sox >/dev/null; then
+  forms=("st8.voc -c 2 -b 8 -e unsigned" "m16.voc -c 1 -b 16" "st16.voc -c 2 -b 16"
+         "m16.wav -c 1 -b 16" "st24.wav -c 2 -b 24" "f32.wav -c 1 -e floating-point -b 32")
+  for form in "${forms[@]}"; do
+    read -r file options <<<"$form"
+    dir=$(new_case)
+    # shellcheck disable=SC2086
+    sox -n -r 8000 $options "$dir/linux/$file" synth 0.5 sine 440 vol 0.5 2>/dev/null
+    cp "$dir/linux/$file" "$dir/windows/$file"
+    run_both "sox-$file-enpakt" "$dir" voice/ENPAKT "$file" packed.voc
+    compare_file "sox-$file-enpakt" "$dir" packed.voc
+    run_both "sox-$file-depakt" "$dir" voice/DEPAKT --16 packed.voc out.wav
+    compare_file "sox-$file-depakt" "$dir" out.wav
+    count=$((count + 2))
+  done
+fi
+
 # Outputs that exist already are replaced, bare names and paths alike, and no
 # temporary file stays behind.
 dir=$(new_case)
