@@ -27,6 +27,7 @@ test('ZEF\'s own error where ZEF stopped', { skip: !zef && 'ZEF_BINARY is not se
       const file = path.join(dir, 'script.zef');
       fs.writeFileSync(file, script);
       const run = spawnSync(zef, [file, path.join(dir, 'script.scn')], { encoding: 'utf8' });
+      assert.ifError(run.error);
       assert.deepStrictEqual(zefProblems(run.stdout, run.status), expected, script);
     }
   } finally {
