@@ -57,8 +57,9 @@ class Writer {
                        std::uint32_t offset);
 
   std::string statement(const Record& record);
-  std::string operand_list(const std::vector<Operand>& operands, std::uint32_t offset);
-  std::string operand(const Operand& operand, std::uint32_t offset);
+  std::string operand_list(const std::vector<Operand>& operands, std::uint32_t offset,
+                           bool signed_numbers = false);
+  std::string operand(const Operand& operand, std::uint32_t offset, bool signed_number);
   std::string assignment(const Record& record, const std::string& indent);
   std::string assignment_text(const Record& record, bool spaced, bool aliased);
 
@@ -142,22 +143,24 @@ std::string Writer::statement(const Record& record) {
     case zef::OperandForm::kQuotedText:
       return keyword + " \"" + record.text + "\"";
     case zef::OperandForm::kOperandList:
-      return keyword + operand_list(record.operands, record.offset);
+      // ADDVAR adds its number to a 16-bit variable: 65526 there is -10.
+      return keyword + operand_list(record.operands, record.offset, keyword == "ADDVAR");
     default:
       return keyword;
   }
 }
 
-std::string Writer::operand_list(const std::vector<Operand>& operands, std::uint32_t offset) {
+std::string Writer::operand_list(const std::vector<Operand>& operands, std::uint32_t offset,
+                                 bool signed_numbers) {
   std::string text = "(";
   for (std::size_t i = 0; i < operands.size(); ++i) {
     if (i != 0) text += ",";
-    text += operand(operands[i], offset);
+    text += operand(operands[i], offset, signed_numbers);
   }
   return text + ")";
 }
 
-std::string Writer::operand(const Operand& operand, std::uint32_t offset) {
+std::string Writer::operand(const Operand& operand, std::uint32_t offset, bool signed_number) {
   std::optional<std::string> text;
   switch (operand.letter) {
     case 'V':
@@ -168,7 +171,7 @@ std::string Writer::operand(const Operand& operand, std::uint32_t offset) {
       text = fraction_pair_text(operand.fraction, operand.word);
       break;
     case 'X':
-      text = integer_text(operand.word);
+      text = signed_number ? signed_integer_text(operand.word) : integer_text(operand.word);
       break;
     case 'R':
       text = frequency_text(operand.word);

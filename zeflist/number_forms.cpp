@@ -110,6 +110,13 @@ std::optional<std::string> integer_text(std::uint16_t word) {
   return checked("X", std::to_string(word), word_bytes(word));
 }
 
+std::optional<std::string> signed_integer_text(std::uint16_t word) {
+  if (word < 0x8000) return integer_text(word);
+  std::optional<std::string> negative =
+      checked("X", "-" + std::to_string(0x10000 - word), word_bytes(word));
+  return negative ? negative : integer_text(word);
+}
+
 std::optional<std::string> frequency_text(std::uint16_t word) {
   std::array<int, 4> digits{word >> 12, word >> 8 & 15, word >> 4 & 15, word & 15};
   if (std::any_of(digits.begin(), digits.end(), [](int digit) { return digit > 9; })) {

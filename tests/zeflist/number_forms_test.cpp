@@ -42,9 +42,11 @@ TEST(ZeflistNumberForms, EveryIntegerAndKeyWordEncodesBack) {
   for (std::uint32_t word = 0; word <= 0xFFFF; ++word) {
     auto w = static_cast<std::uint16_t>(word);
     std::optional<std::string> integer = zeflist::integer_text(w);
+    std::optional<std::string> signed_integer = zeflist::signed_integer_text(w);
     std::optional<std::string> key = zeflist::key_text(w);
-    ASSERT_TRUE(integer && key) << word;
+    ASSERT_TRUE(integer && signed_integer && key) << word;
     ASSERT_EQ(encode("X", *integer), word_bytes(word)) << *integer;
+    ASSERT_EQ(encode("X", *signed_integer), word_bytes(word)) << *signed_integer;
     ASSERT_EQ(encode("C", *key), word_bytes(word)) << *key;
   }
 }
@@ -131,6 +133,9 @@ TEST(ZeflistNumberForms, FractionPairsReadAsTheyWereMeant) {
 
 TEST(ZeflistNumberForms, OtherLettersReadAsTheyWereMeant) {
   EXPECT_EQ(zeflist::integer_text(0xFFFF), "65535");
+  const std::pair<std::uint16_t, const char*> signed_words[] = {
+      {0xFFF6, "-10"}, {0xFFFF, "-1"}, {0x8000, "-32768"}, {0x7FFF, "32767"}, {0, "0"}};
+  for (const auto& [word, text] : signed_words) EXPECT_EQ(zeflist::signed_integer_text(word), text);
   EXPECT_EQ(zeflist::frequency_text(0x1390), "113.90");
   EXPECT_EQ(zeflist::frequency_text(0x0800), "108.00");
   EXPECT_EQ(zeflist::frequency_text(0x9999), "199.99");
