@@ -676,6 +676,7 @@ void LineChecker::check_frequency(std::string_view text) {
                                     std::chars_format::fixed, 2);
   if (error != std::errc() || offset < 0 || offset >= 100) return;  // an error
   std::string written(buffer.data(), end);
+  if (written.size() > 5) return;  // 200.00 or more: an error
   written = (written.size() == 4 ? "10" : "1") + written;
   std::string_view as_typed = text.substr(0, point + 3);
   if (as_typed.starts_with('+')) as_typed.remove_prefix(1);

@@ -176,7 +176,7 @@ const std::string_view kCleanScripts[] = {
     "START:\nIF KEY(\"Q\")\nGOTO DONE\nENDIF\nGOTO START\nDONE:\n",
     "EQU SCORE 1076\nEQU BONUS 5000\nA := B * C + D\nA := B + C\nSCORE := SCORE + BONUS\n",
     "IF HEADING(350,10)\nENDIF\nIF ALTITUDE(1000,1000)\nENDIF\nIF NAV1(113.901)\nENDIF\nIF "
-    "COM(118.125)\nENDIF\n",
+    "COM(118.125)\nENDIF\nIF COM(199.994)\nENDIF\n",
     "IF COM(118.10)\nENDIF\nSETVAR(A,2.5E2)\nIF KEY(\"A\")\nENDIF\nPRINT "
     "\"\xE2\x80\x9CHi\xE2\x80\x9D\"\n",
     "RETURN\n\x1A",
@@ -263,9 +263,9 @@ TEST(Errors, QuietAboutWhatFollowsFromAnEarlierError) {
 
 TEST(Errors, AMisspeltLabelIsReportedOnce) {
   // The label meant is neither "never used" nor are its lines "never reached".
-  for (std::string_view script : {"START:\nPRINT \"x\"\nGOTO STRAT\n",
-                                  "GOTO LOPP\nEOF\nLOOP:\nPRINT \"x\"\nGOTO LOOP\n",
-                                  "GOSUB GRET\nEOF\nGREET:\nPRINT \"x\"\nRETURN\n"}) {
+  for (std::string_view script :
+       {"START:\nPRINT \"x\"\nGOTO STRAT\n", "GOTO LOPP\nEOF\nLOOP:\nPRINT \"x\"\nGOTO LOOP\n",
+        "GOSUB GRET\nEOF\nGREET:\nPRINT \"x\"\nRETURN\n"}) {
     std::vector<Diagnostic> found = check(script);
     SCOPED_TRACE(std::string(script) + "\ngot:\n" + describe(found));
     ASSERT_EQ(found.size(), 1u);
@@ -274,6 +274,12 @@ TEST(Errors, AMisspeltLabelIsReportedOnce) {
   // END in a block closes it, as the ENDIF it stands for would.
   expect_errors("IF GEARUP()\nEND\nEOF\n",
                 {{Severity::kError, 2, 1, "Syntax Error: 'END' is no keyword (ENDIF closes"}});
+}
+
+TEST(Errors, AFrequencyRoundedOutOfRangeIsOnlyAnError) {
+  std::vector<Diagnostic> found = check("IF COM(199.996)\nENDIF\n");
+  ASSERT_EQ(found.size(), 1u) << describe(found);
+  EXPECT_NE(found[0].text.find("Bad frequency"), std::string::npos);
 }
 
 TEST(Errors, ANameUsedBeforeItsEqu) {
