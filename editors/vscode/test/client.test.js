@@ -69,3 +69,12 @@ test('the server starts, publishes, answers and stops', { skip: !zefcheck && 'ZE
   assert.strictEqual(await exited, 0);
   connection.dispose();
 });
+
+// VS Code itself is not here to load extension.js: at least it must parse.
+test('extension.js parses', () => {
+  const path = require('path');
+  const { spawnSync } = require('child_process');
+  const file = path.join(__dirname, '..', 'extension.js');
+  const check = spawnSync(process.execPath, ['--check', file], { encoding: 'utf8' });
+  assert.strictEqual(check.status, 0, check.stderr);
+});
