@@ -5,7 +5,7 @@ local out_path = os.getenv('ZEF_TEST_OUT')
 local script = os.getenv('ZEF_TEST_SCRIPT')
 local lines = {}
 local function say(text)
-  table.insert(lines, text)
+  table.insert(lines, (text:gsub('\n\n', ' | ')))
 end
 
 require('zefcheck').setup({ cmd = { os.getenv('ZEFCHECK_BINARY'), '--lsp' } })

@@ -16,7 +16,7 @@ cat >"$work/expected.txt" <<'TXT'
 filetype zef
 3:9: error: Unknown Variable 'SPEEDD' (did you mean 'SPEED'?)
 7:7: warning: operands without parentheses are read from the second character ('25' is read as '5')
-hover: **BRIEF:** label, defined on line 5; used 1 time
+hover: **BRIEF:** label, defined on line 5; used 1 time | File offset: known once ZEF compiles the script
 definition: line 5, character 0
 hover: **ALTMSL**: the simulator's built-in variable 3, value 0x0280 (640)
 TXT

@@ -53,7 +53,8 @@ TEST(Hover, EveryKindOfName) {
       {2, 6, "**IF GEARUP()** (condition 15)"},
       {8, 10, "**ALTMSL**: the simulator's built-in variable 3, value 0x0280 (640)"},
       {8, 15, "**A**: a letter variable, value 0x0410 (1040)"},
-      {1, 8, "**BRIEF:** label, defined on line 8; used 2 times"},
+      // GOSUB 6 bytes, IF 8, SETVAR 8, PRINT "été" 10, EOF 4: BRIEF is at 36.
+      {1, 8, "**BRIEF:** label, defined on line 8; used 2 times\n\nFile offset: 0x0024 (36)"},
       {3, 11, "**EQU SPEED** on line 1: value 0x0078 (120)"},
       {0, 6, "**EQU SPEED** on line 1: value 0x0078 (120)"},
       {5, 9, "(nothing)"},  // inside the text
@@ -64,6 +65,19 @@ TEST(Hover, EveryKindOfName) {
   }
   json result = client.request("textDocument/hover", Client::at(8, 10));
   EXPECT_EQ(result["range"], place(8, 8, 14));
+}
+
+TEST(Hover, ALabelsOffsetOnlyOnceTheScriptCompiles) {
+  Client client;
+  client.open("GOTO LAST\nEQU X 5\nLAST:\n");  // after the last record: the file's length
+  EXPECT_EQ(hover_text(client, 0, 6),
+            "**LAST:** label, defined on line 3; used 1 time\n\nFile offset: 0x0004 (4)");
+  client.open("GOTO LAST\nLAST:\nSETVAR(NOPE,1)\n");
+  EXPECT_EQ(hover_text(client, 0, 6),
+            "**LAST:** label, defined on line 2; used 1 time\n\nFile offset: known once ZEF "
+            "compiles the script");
+  client.open("GOTO NOWHERE\n");
+  EXPECT_EQ(hover_text(client, 0, 6), "**NOWHERE:** label, defined on no line; used 1 time");
 }
 
 TEST(Hover, AConditionWithOperands) {
