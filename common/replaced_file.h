@@ -1,21 +1,31 @@
 // The output file of a run, replaced only when the run succeeds.
 //
 // A regular output (or one that does not exist yet) is written to a new
-// temporary file in the same folder. Only commit() puts it in place, by
-// renaming it over the output's name in one step; until then the name keeps
-// what it held before the run, and after any failure the temporary file is
-// removed again, also when the program is ended by SIGHUP, SIGINT, SIGQUIT,
-// SIGTERM, SIGPIPE, SIGXFSZ or SIGABRT. Two runs writing the same output thus
-// leave one complete file of either run, never a mixture.
+// temporary file in the same folder: on Linux an unnamed one (O_TMPFILE)
+// where the file system has them, which no other process can open and which
+// vanishes with the process however it ends; elsewhere a named one that only
+// its owner can read. Only commit() puts it in place: it is linked under the
+// output's name when there was no output, or exchanged with the old file in
+// one step, and the folder is synced before the run counts as a success.
+// Until then the name keeps what it held before the run, and after any
+// failure the temporary file is removed again, also when the program is ended
+// by SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGXFSZ, SIGABRT, SIGSEGV or
+// SIGBUS. Two runs writing the same output thus leave one complete file of
+// either run, never a mixture.
 //
 // - A new output gets the mode a plain create gives (0666 less the umask); an
-//   existing one keeps its mode (and, where permitted, its owner and group).
+//   existing one keeps its mode, its extended attributes (ACLs among them) and,
+//   where permitted, its owner and group. All of them are set before the file
+//   gets a name; a run that cannot set them fails.
 // - Through a symbolic link, the link stays and the file it points to is
-//   replaced.
+//   replaced; the link must lead to the same file that the system opens
+//   through it, so a link swapped in during the run is refused.
 // - Devices, pipes, FIFOs and terminals are written directly: they keep no
 //   contents that a failure could destroy.
-// - If the folder does not let a temporary file be made but the output itself
-//   can be written, it is written in place, truncated at open.
+// - If the folder does not let the output be replaced (no write permission,
+//   append-only or immutable) but the output itself can be written, the bytes
+//   are held in memory and written over the output in place at commit(), once
+//   the whole run has succeeded.
 //
 // Every operating-system call of the tools' output files is in this type.
 #pragma once
@@ -23,6 +33,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace common {
 
@@ -58,10 +70,34 @@ class ReplacedFile {
  private:
   enum class Mode { closed, replacing, in_place, direct };
 
+  // What the old output was, for the file that replaces it.
+  struct Existing {
+    bool exists = false;
+    unsigned owner = 0;
+    unsigned group = 0;
+    unsigned mode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    // Extended attributes as name, value pairs (ACLs are among them).
+    std::vector<std::pair<std::string, std::string>> attributes;
+  };
+
+  bool open_temporary();
+  bool give_attributes();
+  bool put_in_place();
+  bool write_in_place();
+
   int fd_ = -1;
   Mode mode_ = Mode::closed;
   std::string target_;     // the file to replace, symbolic links followed
   std::string temporary_;  // the temporary file's name, while it exists
+  int folder_fd_ = -1;     // the target's folder
+  std::string name_;       // the target's name in its folder
+  bool unnamed_ = false;   // the temporary file has no name until commit()
+  bool link_only_ = false;  // the folder takes new names but keeps old ones
+  bool attributes_given_ = false;
+  Existing existing_;
+  std::vector<std::uint8_t> held_;  // in place: the bytes, written at commit()
 };
 
 }  // namespace common

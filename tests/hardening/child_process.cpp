@@ -2,19 +2,71 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <stdexcept>
+
+#include "tests/support/run_program.h"
 
 extern char** environ;
 
 namespace hardening {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// Whether every folder above `path` lets other users through, and `path`
+// itself lets them in (a folder) or run it (a program).
+bool reachable_by_others(const fs::path& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+  const fs::path absolute = fs::absolute(path);
+  for (fs::path folder = absolute.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+    if (stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+    if (folder == folder.parent_path()) break;
+  }
+  return true;
+}
+
+// `program` itself where another user can run it, else a copy of it in a
+// temporary folder that everybody may enter.
+std::string program_for_other_user(const std::string& program) {
+  if (reachable_by_others(program)) return program;
+  static std::unique_ptr<test_support::TempDir> shared;
+  static std::map<std::string, std::string> copies;
+  if (!shared) {
+    shared = std::make_unique<test_support::TempDir>();
+    fs::permissions(shared->path(), fs::perms(0755));
+  }
+  if (!reachable_by_others(shared->path())) {
+    throw std::runtime_error("neither " + program + " nor the temporary folder " +
+                             shared->path() + " can be reached by another user");
+  }
+  auto [place, added] = copies.try_emplace(program);
+  if (added) {
+    place->second = shared->file(std::to_string(copies.size()) + "-" +
+                                 fs::path(program).filename().string());
+    fs::copy_file(program, place->second, fs::copy_options::overwrite_existing);
+    fs::permissions(place->second, fs::perms(0755));
+  }
+  return place->second;
+}
+
+void check_folder_for_other_user(const std::string& working_dir) {
+  if (!working_dir.empty() && !reachable_by_others(working_dir)) {
+    throw std::runtime_error("the folder " + working_dir + " cannot be reached by another user");
+  }
+}
 
 // Only async-signal-safe calls between fork and exec.
 [[noreturn]] void start_program(std::vector<char*>& argv, const std::string& working_dir,
@@ -45,6 +97,10 @@ std::string read_all(int fd) {
 ChildRun run_child(const std::string& program, const std::vector<std::string>& args,
                    const std::string& working_dir, std::optional<uid_t> as_user) {
   std::vector<std::string> strings{PEAK_RSS_HELPER, program};
+  if (as_user) {
+    strings = {program_for_other_user(PEAK_RSS_HELPER), program_for_other_user(program)};
+    check_folder_for_other_user(working_dir);
+  }
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());
@@ -112,6 +168,10 @@ namespace {
   if (output_fd > 2) close(output_fd);
   signal(SIGPIPE, setup.sigpipe_ignored ? SIG_IGN : SIG_DFL);
   if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
+  for (const auto& [resource, value] : setup.limits) {
+    const struct rlimit limit {value, value};
+    if (setrlimit(resource, &limit) != 0) _exit(126);
+  }
   if (setup.as_user) {
     if (setgroups(0, nullptr) != 0 || setgid(*setup.as_user) != 0 || setuid(*setup.as_user) != 0) {
       _exit(126);
@@ -125,7 +185,8 @@ namespace {
 
 RunningChild::RunningChild(const std::string& program, const std::vector<std::string>& args,
                            const std::string& working_dir, const ChildSetup& setup) {
-  std::vector<std::string> strings{program};
+  std::vector<std::string> strings{setup.as_user ? program_for_other_user(program) : program};
+  if (setup.as_user) check_folder_for_other_user(working_dir);
   strings.insert(strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : strings) argv.push_back(s.data());

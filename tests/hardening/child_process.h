@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hardening {
@@ -31,6 +32,12 @@ struct ChildRun {
 // Runs `program` with `args` in `working_dir`, standard input closed. With
 // `as_user`, the child gives up root for that user id (and its own group
 // id) before it starts the program; the run fails if it cannot.
+//
+// A program started as another user must be reachable by that user: where
+// the build lies in a folder that others cannot enter (a checkout in a
+// 0700 home), a copy of the program in a shared temporary folder is started
+// instead. Throws std::runtime_error, with the reason, if neither the
+// program nor the working folder can be reached: tests skip then.
 ChildRun run_child(const std::string& program, const std::vector<std::string>& args,
                    const std::string& working_dir, std::optional<uid_t> as_user = std::nullopt);
 
@@ -45,6 +52,9 @@ struct ChildSetup {
   bool error_closed = false;  // standard error closed
   bool sigpipe_ignored = false;
   std::optional<uid_t> as_user;  // give up root for this user (and its own group id)
+  // Resource limits set in the child before the program starts: RLIMIT_AS,
+  // RLIMIT_FSIZE ... and the value (soft and hard).
+  std::vector<std::pair<int, unsigned long>> limits;
 };
 
 // A program started directly (no peak measurement), whose output can be read

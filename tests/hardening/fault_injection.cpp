@@ -2,9 +2,11 @@
 // system or stdio calls fail, so tests can check what every single failure
 // does to the program's result and files.
 //
-// The calls counted are open, openat, read, write, lseek, fstat, stat,
-// rename, fsync and close, and fopen, fread, fwrite, fflush and fclose, as
-// the program makes them (the C library's own inner calls are not seen).
+// The calls counted are open, openat, read, write, pwrite, lseek, fstat,
+// stat, lstat, rename, renameat, renameat2, linkat, unlinkat, fsync,
+// ftruncate, fallocate, fchmod, fchown, fsetxattr, mmap and close, and
+// fopen, fread, fwrite, fflush and fclose, as the program makes them (the C
+// library's own inner calls, such as malloc's mmap, are not seen).
 // Settings, from the environment:
 //
 //   FAULT_AT=N       the Nth counted call fails: it returns the call's error
@@ -15,6 +17,13 @@
 //   FAULT_MALLOC=N   the Nth malloc, counted from the program's first counted
 //                    call on (so not during start-up), and every later one
 //                    fail, as when memory has run out.
+//   FAULT_THREADS=N  the Nth thread the program starts, and every later
+//                    one, cannot be started (EAGAIN), as under a process or
+//                    memory limit.
+//   FAULT_PLANT=N    before the Nth counted call, a symbolic link is made at
+//                    FAULT_PLANT_LINK naming FAULT_PLANT_TARGET and given to
+//                    the user FAULT_PLANT_OWNER, as another user sharing the
+//                    folder could do at that moment.
 //   FAULT_FIRED=PATH this file is created when the fault has been injected,
 //                    so a test knows whether the run got that far.
 //   FAULT_TRACE=1    every counted call is listed on standard error.
@@ -28,8 +37,12 @@
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdarg.h>
+#include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,6 +78,18 @@ void create_marker(const char* variable) {
 }
 
 std::atomic<long> calls{0};
+
+void plant_link_at(long number) {
+  static const long plant_at = setting("FAULT_PLANT");
+  if (plant_at == 0 || number != plant_at) return;
+  const char* link = std::getenv("FAULT_PLANT_LINK");
+  const char* target = std::getenv("FAULT_PLANT_TARGET");
+  if (link == nullptr || target == nullptr) return;
+  if (symlink(target, link) != 0) return;
+  const auto owner = static_cast<uid_t>(setting("FAULT_PLANT_OWNER"));
+  if (lchown(link, owner, owner) != 0) return;
+  create_marker("FAULT_FIRED");
+}
 std::atomic<bool> armed{false};
 std::atomic<long> mallocs{0};
 
@@ -80,6 +105,7 @@ bool fails_now(const char* name) {
   }
   static const long fault_at = setting("FAULT_AT");
   const long number = ++calls;
+  plant_link_at(number);
   if (fault_at == 0 || number != fault_at) return false;
   create_marker("FAULT_FIRED");
   return true;
@@ -244,6 +270,123 @@ int close(int fd) {
     return fail_with(EIO);
   }
   return real_close(fd);
+}
+
+int lstat(const char* path, struct stat* info) __THROW {
+  if (fails_now("lstat")) return fail_with(EIO);
+  static const auto real_lstat = real<int (*)(const char*, struct stat*)>("lstat");
+  return real_lstat(path, info);
+}
+
+int lstat64(const char* path, struct stat64* info) __THROW {
+  return lstat(path, reinterpret_cast<struct stat*>(info));
+}
+
+int renameat(int from_folder, const char* from, int to_folder, const char* to) __THROW {
+  if (fails_now("renameat")) return fail_with(EIO);
+  static const auto real_renameat = real<int (*)(int, const char*, int, const char*)>("renameat");
+  return real_renameat(from_folder, from, to_folder, to);
+}
+
+int renameat2(int from_folder, const char* from, int to_folder, const char* to,
+              unsigned flags) __THROW {
+  if (fails_now("renameat2")) return fail_with(EIO);
+  static const auto real_renameat2 =
+      real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+  return real_renameat2(from_folder, from, to_folder, to, flags);
+}
+
+int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) __THROW {
+  if (fails_now("linkat")) return fail_with(EIO);
+  static const auto real_linkat =
+      real<int (*)(int, const char*, int, const char*, int)>("linkat");
+  return real_linkat(from_folder, from, to_folder, to, flags);
+}
+
+int unlinkat(int folder, const char* path, int flags) __THROW {
+  if (fails_now("unlinkat")) return fail_with(EIO);
+  static const auto real_unlinkat = real<int (*)(int, const char*, int)>("unlinkat");
+  return real_unlinkat(folder, path, flags);
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t size, off_t offset) {
+  static const auto real_pwrite = real<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (fails_now("pwrite")) {
+    if (!short_fault() || size < 2) return fail_with(ENOSPC);
+    size /= 2;
+  }
+  return real_pwrite(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t size, off64_t offset) {
+  return pwrite(fd, buffer, size, offset);
+}
+
+int ftruncate(int fd, off_t length) __THROW {
+  if (fails_now("ftruncate")) return fail_with(EIO);
+  static const auto real_ftruncate = real<int (*)(int, off_t)>("ftruncate");
+  return real_ftruncate(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length) __THROW {
+  return ftruncate(fd, length);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  if (fails_now("fallocate")) return fail_with(ENOSPC);
+  static const auto real_fallocate = real<int (*)(int, int, off_t, off_t)>("fallocate");
+  return real_fallocate(fd, mode, offset, length);
+}
+
+int fallocate64(int fd, int mode, off64_t offset, off64_t length) {
+  return fallocate(fd, mode, offset, length);
+}
+
+int fchmod(int fd, mode_t mode) __THROW {
+  if (fails_now("fchmod")) return fail_with(EPERM);
+  static const auto real_fchmod = real<int (*)(int, mode_t)>("fchmod");
+  return real_fchmod(fd, mode);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) __THROW {
+  if (fails_now("fchown")) return fail_with(EIO);
+  static const auto real_fchown = real<int (*)(int, uid_t, gid_t)>("fchown");
+  return real_fchown(fd, owner, group);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) __THROW {
+  if (fails_now("fsetxattr")) return fail_with(EIO);
+  static const auto real_fsetxattr =
+      real<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr");
+  return real_fsetxattr(fd, name, value, size, flags);
+}
+
+void* mmap(void* address, size_t length, int protection, int flags, int fd,
+           off_t offset) __THROW {
+  if (fails_now("mmap")) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  static const auto real_mmap = real<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+  return real_mmap(address, length, protection, flags, fd, offset);
+}
+
+void* mmap64(void* address, size_t length, int protection, int flags, int fd,
+             off64_t offset) __THROW {
+  return mmap(address, length, protection, flags, fd, offset);
+}
+
+int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                   void* argument) __THROW {
+  static const long fail_from = setting("FAULT_THREADS");
+  static std::atomic<long> threads{0};
+  if (fail_from != 0 && ++threads >= fail_from) {
+    if (threads == fail_from) create_marker("FAULT_FIRED");
+    return EAGAIN;
+  }
+  static const auto real_pthread_create =
+      real<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>("pthread_create");
+  return real_pthread_create(thread, attributes, start, argument);
 }
 
 FILE* fopen(const char* path, const char* mode) {

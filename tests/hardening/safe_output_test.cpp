@@ -255,11 +255,26 @@ bool has_entry(const std::string& folder, const std::string& prefix) {
   return false;
 }
 
-// True once the folder holds a file whose name starts with `prefix`; false
-// if none shows within a minute.
-bool wait_for_entry(const std::string& folder, const std::string& prefix) {
-  for (int i = 0; i < 60000 && !has_entry(folder, prefix); ++i) usleep(1000);
-  return has_entry(folder, prefix);
+// Whether process `pid` holds a temporary file of `folder` open: an unnamed
+// one (its name in /proc reads "#INODE (deleted)") or a named one, which
+// starts with a dot.
+bool holds_temporary(pid_t pid, const std::string& folder) {
+  const std::string prefix = fs::canonical(folder).string() + "/";
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    const std::string target = fs::read_symlink(entry.path(), error).string();
+    if (error || !target.starts_with(prefix)) continue;
+    const std::string name = target.substr(prefix.size());
+    if (name.starts_with(".") || name.ends_with(" (deleted)")) return true;
+  }
+  return false;
+}
+
+// True once the process has its temporary file; false if it has none
+// within a minute.
+bool wait_for_temporary(pid_t pid, const std::string& folder) {
+  for (int i = 0; i < 60000 && !holds_temporary(pid, folder); ++i) usleep(1000);
+  return holds_temporary(pid, folder);
 }
 
 // Two runs writing one output at the same time, their inputs held open
@@ -283,8 +298,8 @@ TEST(SafeOutput, TwoConcurrentWritersLeaveOneCompleteOutput) {
   first_input.write(first_script.substr(0, 10));
   second_input.write(second_script.substr(0, 10));
   // Both runs have their temporary file before either ends.
-  ASSERT_TRUE(wait_for_entry(dir.path(), ".out.scn." + std::to_string(first.pid())));
-  ASSERT_TRUE(wait_for_entry(dir.path(), ".out.scn." + std::to_string(second.pid())));
+  ASSERT_TRUE(wait_for_temporary(first.pid(), dir.path()));
+  ASSERT_TRUE(wait_for_temporary(second.pid(), dir.path()));
 
   first_input.write(first_script.substr(10));
   first_input.finish();
@@ -310,7 +325,7 @@ TEST(SafeOutput, SignalWhileReadingAFifo) {
       RunningChild child(tool->binary, {"in", "out"}, folder.path());
       FifoWriter input(folder.dir.file("in"));
       input.write(tool->input.substr(0, tool->input.size() / 2));
-      ASSERT_TRUE(wait_for_entry(folder.path(), ".out.")) << tool->name;
+      ASSERT_TRUE(wait_for_temporary(child.pid(), folder.path())) << tool->name;
       kill(child.pid(), signal_number);
       const ChildRun run = child.wait();
       const std::string what = tool->name + " " + strsignal(signal_number);
