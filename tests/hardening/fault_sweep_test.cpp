@@ -8,8 +8,12 @@
 // sweep runs in the plain builds only.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/hardening/child_process.h"
 #include "tests/support/folder_listing.h"
@@ -56,20 +60,47 @@ std::string last_line(std::string text) {
   return text.substr(text.rfind('\n') + 1);
 }
 
+// How the older output stands in the folder.
+enum class Older {
+  own,           // "out", the user's own file of mode 0640
+  other_owner,   // "out", of mode 0640 and owned by another user (root only)
+  through_link,  // "out" a symbolic link to "target", the file of mode 0640
+};
+
 struct Sweep {
   const char* what;
   const char* variable;  // FAULT_AT or FAULT_MALLOC
   bool short_calls;
   bool output_is_input;  // the output named is the input itself: every run must fail
+  Older older = Older::own;
 };
+
+constexpr uid_t kNobody = 65534;
+
+// The folder as the sweep leaves it: the input, and the older output's file
+// (behind its link, and of its owner) holding `output`.
+void make_folder(const TempDir& dir, const Tool& tool, const Sweep& sweep,
+                 const std::string& output) {
+  write_file(dir.file("in"), tool.input);
+  const std::string file = sweep.older == Older::through_link ? "target" : "out";
+  write_file(dir.file(file), output);
+  fs::permissions(dir.file(file), fs::perms(0640));
+  if (sweep.older == Older::through_link) fs::create_symlink("target", dir.file("out"));
+  if (sweep.older == Older::other_owner && chown(dir.file(file).c_str(), kNobody, kNobody) != 0) {
+    ADD_FAILURE() << "cannot give the older output to another user";
+  }
+}
+
+uid_t owner_of(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 ? info.st_uid : static_cast<uid_t>(-1);
+}
 
 // One run with the fault at `n`; gives whether the fault was reached.
 bool run_with_fault(const Tool& tool, const Sweep& sweep, int n) {
   TempDir dir;
   TempDir marks;
-  write_file(dir.file("in"), tool.input);
-  write_file(dir.file("out"), "an older output\n");
-  fs::permissions(dir.file("out"), fs::perms(0640));
+  make_folder(dir, tool, sweep, "an older output\n");
   const std::string before = folder_listing(dir.path());
   const std::string fired = marks.file("fired");
 
@@ -88,11 +119,12 @@ bool run_with_fault(const Tool& tool, const Sweep& sweep, int n) {
     // close of its input): the run is a whole success, the input as it was
     // and the older output replaced in place, its mode kept.
     TempDir success;
-    write_file(success.file("in"), tool.input);
-    write_file(success.file("out"), tool.expected_output);
-    fs::permissions(success.file("out"), fs::perms(0640));
+    make_folder(success, tool, sweep, tool.expected_output);
     EXPECT_EQ(folder_listing(dir.path()), folder_listing(success.path())) << what << "\n"
                                                                           << run.output;
+    if (sweep.older == Older::other_owner) {
+      EXPECT_EQ(owner_of(dir.file("out")), kNobody) << what;
+    }
     if (!tool.success.empty()) {
       EXPECT_EQ(message, tool.success) << what;
     }
@@ -120,12 +152,20 @@ TEST(FaultSweep, EveryFailingCallEndsInSuccessOrLeavesTheFolder) {
 #if defined(HARDENING_SANITIZED)
   GTEST_SKIP() << "the fault-injection library cannot be preloaded with the sanitizers";
 #endif
-  const Sweep sweeps[] = {
+  std::vector<Sweep> sweeps = {
       {"failing call", "FAULT_AT", false, false},
       {"short read or write", "FAULT_AT", true, false},
       {"failing call, output named as the input", "FAULT_AT", false, true},
       {"out of memory", "FAULT_MALLOC", false, false},
+      {"failing call, output through a symbolic link", "FAULT_AT", false, false,
+       Older::through_link},
   };
+  // Only root may give the older output to another user (whose owner the
+  // new file must then take, with fchown).
+  if (geteuid() == 0) {
+    sweeps.push_back(
+        {"failing call, output of another user", "FAULT_AT", false, false, Older::other_owner});
+  }
   for (const Tool& tool : kTools) {
     for (const Sweep& sweep : sweeps) {
       int n = 1;
