@@ -190,7 +190,12 @@ TEST(SafeOutput, UnwritableFolderWithAWritableOutputIsWrittenInPlace) {
     fs::permissions(dir.file("out"), fs::perms(0666));
     ChildSetup setup;
     setup.as_user = kNobody;
-    const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, dir.path(), setup);
+    ChildRun run;
+    try {
+      run = run_with_setup(tool->binary, {"in", "out"}, dir.path(), setup);
+    } catch (const std::runtime_error& error) {
+      GTEST_SKIP() << "cannot start the programs as another user: " << error.what();
+    }
     EXPECT_EQ(run.exit_status, 0) << tool->name << "\n" << run.output;
     EXPECT_EQ(hex(read_file(dir.file("out"))), hex(tool->expected_output)) << tool->name;
     EXPECT_EQ(fs::status(dir.file("out")).permissions(), fs::perms(0666)) << tool->name;
