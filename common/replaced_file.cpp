@@ -316,7 +316,7 @@ bool ReplacedFile::open(const std::string& path) {
   if (!resolve_output(path, target_, found, info)) return false;
   name_ = base_of(target_);
   if (name_.empty() || name_ == "." || name_ == "..") return false;
-  existing_ = Existing{};
+  existing_ = OldOutput{};
   if (found) {
     existing_.exists = true;
     existing_.owner = info.st_uid;

@@ -71,7 +71,7 @@ class ReplacedFile {
   enum class Mode { closed, replacing, in_place, direct };
 
   // What the old output was, for the file that replaces it.
-  struct Existing {
+  struct OldOutput {
     bool exists = false;
     unsigned owner = 0;
     unsigned group = 0;
@@ -96,7 +96,7 @@ class ReplacedFile {
   bool unnamed_ = false;   // the temporary file has no name until commit()
   bool link_only_ = false;  // the folder takes new names but keeps old ones
   bool attributes_given_ = false;
-  Existing existing_;
+  OldOutput existing_;
   std::vector<std::uint8_t> held_;  // in place: the bytes, written at commit()
 };
 

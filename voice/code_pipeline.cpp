@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "voice/pair_decoder.h"
@@ -102,14 +103,35 @@ class Pipeline {
     }
   }
 
-  void run(AdpcmState& state, unsigned threads) {
+  // False, with no code taken, if the reading and writing threads could not
+  // be started (a process or memory limit): the caller then decodes in one
+  // thread. The decoder's pool runs with as many threads as could start.
+  bool run(AdpcmState& state, unsigned threads) {
     ParallelDecoder decoder(threads);
-    std::thread reader([this] { guarded([this] { read_all(); }); });
-    std::thread writer([this] { guarded([this] { write_all(); }); });
+    std::thread writer;
+    std::thread reader;
+    try {
+      writer = std::thread([this] { guarded([this] { write_all(); }); });
+    } catch (const std::system_error&) {
+      return false;
+    }
+    try {
+      reader = std::thread([this] { guarded([this] { read_all(); }); });
+    } catch (const std::system_error&) {
+      // The writer waits for a first window that will not come.
+      {
+        std::lock_guard lock(mutex_);
+        given_up_ = true;
+      }
+      changed_.notify_all();
+      writer.join();
+      return false;
+    }
     guarded([&] { decode_all(decoder, state); });
     reader.join();
     writer.join();
     if (failure_) std::rethrow_exception(failure_);
+    return true;
   }
 
  private:
@@ -130,8 +152,8 @@ class Pipeline {
   Window* wait_for(std::size_t i, Stage stage) {
     std::unique_lock lock(mutex_);
     Window& window = windows_[i % kWindows];
-    changed_.wait(lock, [&] { return failure_ || window.stage == stage; });
-    return failure_ ? nullptr : &window;
+    changed_.wait(lock, [&] { return failure_ || given_up_ || window.stage == stage; });
+    return failure_ || given_up_ ? nullptr : &window;
   }
 
   void pass_on(Window& window, Stage stage) {
@@ -203,6 +225,7 @@ class Pipeline {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::exception_ptr failure_;
+  bool given_up_ = false;  // the run could not start: the threads that did, end
 };
 
 }  // namespace
@@ -224,7 +247,7 @@ void decode_code_stream(CodeSource& codes, ByteOutput& output, AdpcmState& state
   if (threads == 0) {
     decode_in_place(codes, output, state);
   } else {
-    Pipeline(codes, output).run(state, threads);
+    if (!Pipeline(codes, output).run(state, threads)) decode_in_place(codes, output, state);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "voice/worker_pool.h"
 
 #include <chrono>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,8 +25,18 @@ inline void relax() {
 
 }  // namespace
 
+// A thread that cannot be started (a process or memory limit, a stack that
+// cannot be mapped) means a smaller pool, down to the caller alone: the
+// parts are claimed, so any number of threads runs every task.
 WorkerPool::WorkerPool(unsigned threads) {
-  for (unsigned i = 1; i < threads; ++i) workers_.emplace_back([this] { work(); });
+  workers_.reserve(threads);
+  for (unsigned i = 1; i < threads; ++i) {
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 WorkerPool::~WorkerPool() {

@@ -24,7 +24,8 @@ namespace voice {
 
 class WorkerPool {
  public:
-  // `threads` counts the caller: threads - 1 workers are started.
+  // `threads` counts the caller: up to threads - 1 workers are started, as
+  // many as the system allows.
   explicit WorkerPool(unsigned threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
