@@ -4,9 +4,13 @@
 #if defined(_WIN32)
 #include <io.h>
 #endif
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <new>
@@ -147,6 +151,61 @@ int report_out_of_memory(std::ostream& stream, int fd, bool was_closed, const ch
   return status;
 }
 
+// What reporting out of memory needs is had at start, while it can be: a
+// reserve of memory, which the first allocation that fails hands back (the
+// new handler frees it, then throws), so that the exception itself, the
+// unwinding and the message find room; a stack grown beyond the depth the
+// programs reach (their file buffers live on it), so that no later call or
+// unwinding needs a stack page the system would refuse, which would be a
+// crash; and one exception thrown and caught, so that the unwinder has read
+// its tables. (The programs are linked with immediate binding, so no symbol
+// needs to be looked up later either.)
+constexpr std::size_t kMemoryReserve = 256 * 1024;
+constexpr std::size_t kStackReserve = 512 * 1024;
+void* memory_reserve = nullptr;
+
+void release_reserve_and_fail() {
+  std::free(memory_reserve);
+  memory_reserve = nullptr;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void grow_stack() {
+  volatile char pages[kStackReserve];
+  for (std::size_t at = 0; at < sizeof pages; at += 4096) pages[at] = 0;
+}
+
+#if defined(_WIN32)
+// Windows commits a thread's whole stack reserve up front.
+bool room_for_the_stack() {
+  return true;
+}
+#else
+// A stack that cannot grow is a crash, not an error: whether the address
+// space has room for it is tried with a mapping of that size first, given
+// back just before the stack takes its place.
+bool room_for_the_stack() {
+  void* probe = mmap(nullptr, kStackReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED) return false;
+  munmap(probe, kStackReserve);
+  return true;
+}
+#endif
+
+bool reserve_for_out_of_memory() {
+  if (!room_for_the_stack()) return false;
+  grow_stack();
+  memory_reserve = std::malloc(kMemoryReserve);
+  if (memory_reserve == nullptr) return false;
+  std::set_new_handler(release_reserve_and_fail);
+  try {
+    throw std::bad_alloc();
+  } catch (const std::bad_alloc&) {
+  }
+  return true;
+}
+
 }  // namespace
 
 void write_help(const Program& program, std::ostream& out) {
@@ -164,6 +223,14 @@ int run_program(int argc, char** argv, const Program& program) {
   std::ostream& console = std::cout;
   std::ostream& findings = std::cerr;
   int status = 1;
+  if (!reserve_for_out_of_memory()) {
+    // Nothing has been opened yet; the message goes out without the streams.
+    const int fd = has_findings ? STDERR_FILENO : STDOUT_FILENO;
+    const char* message = program.out_of_memory;
+    const bool written = write(fd, message, std::strlen(message)) >= 0 && write(fd, "\n", 1) == 1;
+    static_cast<void>(written);
+    return 1;
+  }
   try {
     // The console is written through descriptor 1 directly, in large pieces
     // (a Windows console through its wide API, so that UTF-8 shows as such).
