@@ -2,9 +2,10 @@
 // do, and nothing else. It reads the script, echoes it to standard output,
 // and writes a scenario file of 65,535 bytes the way ZEF replaces its output:
 // into a new file in the output's folder, then renamed over the output's
-// name; with --sync the new file is synced before the rename, as ZEF does.
+// name; with --sync the new file is synced before the rename, and with
+// --sync-folder the output's folder is synced after it as well, as ZEF does.
 //
-//   zef_floor [--sync] SCRIPT OUTPUT
+//   zef_floor [--sync | --sync-folder] SCRIPT OUTPUT
 //
 // Built by bench/zef_bench.sh with the system's C++ compiler; not part of
 // the project's programs.
@@ -31,7 +32,8 @@ bool write_all(int fd, const void* data, std::size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool sync = argc == 4 && std::strcmp(argv[1], "--sync") == 0;
+  const bool sync_folder = argc == 4 && std::strcmp(argv[1], "--sync-folder") == 0;
+  const bool sync = sync_folder || (argc == 4 && std::strcmp(argv[1], "--sync") == 0);
   if (argc != 3 + (sync ? 1 : 0)) return 2;
   const char* script_path = argv[argc - 2];
   const char* output = argv[argc - 1];
@@ -47,6 +49,14 @@ int main(int argc, char** argv) {
   if (file < 0 || !write_all(file, scenario, sizeof scenario) || (sync && fsync(file) != 0) ||
       close(file) != 0 || std::rename(temporary, output) != 0) {
     return 1;
+  }
+  if (sync_folder) {
+    const char* slash = std::strrchr(output, '/');
+    char folder[4096] = ".";
+    if (slash != nullptr)
+      std::snprintf(folder, sizeof folder, "%.*s", int(slash - output + 1), output);
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || fsync(fd) != 0 || close(fd) != 0) return 1;
   }
   return close(script) == 0 ? 0 : 1;
 }

@@ -141,8 +141,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 // system itself opens through the link (which applies the system's rules
 // for links in shared folders): a link changed in between fails. `found`
 // tells whether the file exists, and `info` is then its state.
-bool resolve_output(const std::string& path, std::string& target, bool& found,
-                    struct stat& info) {
+bool resolve_output(const std::string& path, std::string& target, bool& found, struct stat& info) {
   struct stat seen {};
   if (lstat(path.c_str(), &seen) != 0) {
     if (errno != ENOENT) return false;

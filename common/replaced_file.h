@@ -89,11 +89,11 @@ class ReplacedFile {
 
   int fd_ = -1;
   Mode mode_ = Mode::closed;
-  std::string target_;     // the file to replace, symbolic links followed
-  std::string temporary_;  // the temporary file's name, while it exists
-  int folder_fd_ = -1;     // the target's folder
-  std::string name_;       // the target's name in its folder
-  bool unnamed_ = false;   // the temporary file has no name until commit()
+  std::string target_;      // the file to replace, symbolic links followed
+  std::string temporary_;   // the temporary file's name, while it exists
+  int folder_fd_ = -1;      // the target's folder
+  std::string name_;        // the target's name in its folder
+  bool unnamed_ = false;    // the temporary file has no name until commit()
   bool link_only_ = false;  // the folder takes new names but keeps old ones
   bool attributes_given_ = false;
   OldOutput existing_;

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstring>
+
 #include "common/replaced_file.h"
 
 namespace common {
@@ -156,24 +158,38 @@ bool ReplacedFile::open(const std::string& path) {
     mode_ = Mode::replacing;
     return true;
   }
-  // The folder takes no new file: write in place if the file allows it.
-  if (error != ERROR_ACCESS_DENIED) return false;
-  fd_ = ::_open(target_.c_str(), kWriteFlags, _S_IREAD | _S_IWRITE);
+  // The folder takes no new file: write in place if the file allows it. The
+  // bytes are held in memory and written over the file only at commit(),
+  // once the run has succeeded.
+  if (error != ERROR_ACCESS_DENIED || existing != Existing::regular_file) return false;
+  fd_ = ::_open(target_.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
   mode_ = Mode::in_place;
   return fd_ >= 0;
 }
 
 bool ReplacedFile::write(const void* data, std::size_t size) {
+  if (fd_ >= 0 && mode_ == Mode::in_place) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    held_.insert(held_.end(), bytes, bytes + size);
+    return true;
+  }
   return fd_ >= 0 && write_all(fd_, static_cast<const char*>(data), size);
 }
 
 bool ReplacedFile::write_at(std::uint64_t offset, const void* data, std::size_t size) {
+  if (fd_ >= 0 && mode_ == Mode::in_place) {
+    if (offset > held_.size()) return false;
+    if (offset + size > held_.size()) held_.resize(offset + size);
+    std::memcpy(held_.data() + offset, data, size);
+    return true;
+  }
   return fd_ >= 0 && _lseeki64(fd_, static_cast<long long>(offset), SEEK_SET) >= 0 &&
          write_all(fd_, static_cast<const char*>(data), size) && _lseeki64(fd_, 0, SEEK_END) >= 0;
 }
 
 bool ReplacedFile::finish() {
   if (fd_ < 0) return false;
+  if (mode_ == Mode::in_place) return true;  // written at commit()
   bool ok = true;
   if (mode_ != Mode::direct) ok = FlushFileBuffers(handle_of(fd_)) != 0;
   // Kept from here on; abandon() removes it by name.
@@ -184,6 +200,14 @@ bool ReplacedFile::finish() {
 }
 
 bool ReplacedFile::commit() {
+  if (mode_ == Mode::in_place) {
+    const bool ok = _lseeki64(fd_, 0, SEEK_SET) == 0 &&
+                    write_all(fd_, reinterpret_cast<const char*>(held_.data()), held_.size()) &&
+                    _chsize_s(fd_, static_cast<long long>(held_.size())) == 0 &&
+                    FlushFileBuffers(handle_of(fd_)) != 0;
+    abandon();
+    return ok;
+  }
   if (mode_ != Mode::replacing) {
     mode_ = Mode::closed;
     return true;
@@ -209,6 +233,7 @@ void ReplacedFile::abandon() noexcept {
     DeleteFileA(temporary_.c_str());
     temporary_.clear();
   }
+  std::vector<std::uint8_t>().swap(held_);
   mode_ = Mode::closed;
 }
 

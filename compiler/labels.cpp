@@ -27,9 +27,12 @@ std::string unknown_label_message(std::string_view name) {
 }
 }  // namespace
 
-LabelTable::LabelTable() : names_(kMaxLabels) {
-  labels_.reserve(kMaxLabels);
-  fixups_.reserve(kMaxLabelReferences);
+// Room for a short script's labels; the tables grow as a long one needs.
+// Reserving for the limits at once would cost every run, the shortest
+// included, the setting up of tables of some 300 KB.
+LabelTable::LabelTable() : names_(kInitialLabels) {
+  labels_.reserve(kInitialLabels);
+  fixups_.reserve(kInitialLabels);
 }
 
 std::uint16_t LabelTable::add_label(std::string_view name, std::uint64_t hash) {

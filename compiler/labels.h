@@ -24,6 +24,8 @@ namespace zef {
 // Either table may hold at most this many entries; reaching it ends the run.
 inline constexpr std::size_t kMaxLabels = 4000;
 inline constexpr std::size_t kMaxLabelReferences = 4000;
+// The labels a table has room for before it grows.
+inline constexpr std::size_t kInitialLabels = 64;
 
 // The label a use names: `text` up to its first blank, control character or
 // byte 128..255.

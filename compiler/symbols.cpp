@@ -11,6 +11,8 @@ namespace zef {
 
 namespace {
 
+constexpr std::size_t kInitialSymbols = 64;
+
 // The index of the built-in entries, made by the compiler: 512 slots for 235
 // names, so a lookup probes once or twice.
 struct BuiltinIndex {
@@ -46,9 +48,10 @@ const BuiltinSymbol* find_builtin(std::string_view name, std::uint64_t hash) {
 
 }  // namespace
 
-// Room for the letter variables and every EQU the limit allows.
-SymbolTable::SymbolTable() : added_(kMaxSymbols - kBuiltinSymbols.size()) {
-  added_values_.reserve(kMaxSymbols - kBuiltinSymbols.size());
+// Room for the letter variables and a few EQUs; the table grows as a script
+// needs, so that a short script does not pay for the limit's tables.
+SymbolTable::SymbolTable() : added_(kInitialSymbols) {
+  added_values_.reserve(kInitialSymbols);
 }
 
 std::optional<std::uint16_t> SymbolTable::lookup(std::string_view name) const {

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto source = std::make_unique<zef::ByteSource>(script);
   zef::MemoryScenarioFile scenario;
   std::ostringstream console;
-  int status = zef::compile_source(*source, scenario, console).status;
+  const zef::CompileResult result = zef::compile_source(*source, scenario, console);
+  const int status = result.status;
   const std::string text = console.str();
 
   FUZZ_CHECK(kTarget, status == 0 || status == 1, "exit status " + std::to_string(status));
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(kTarget, (status == 0) == text.ends_with(kSuccess),
              "status " + std::to_string(status) + " does not match the last line");
   // ZEFCHECK reports an error exactly when ZEF fails, first where ZEF stops.
-  std::string disagreement = zefcheck_test::disagreement(script);
+  std::string disagreement = zefcheck_test::disagreement(script, result);
   FUZZ_CHECK(kTarget, disagreement.empty(), "ZEFCHECK disagrees: " + disagreement);
   if (status != 0) return 0;
 

@@ -1,13 +1,17 @@
 #include "zefcheck/suggestions.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace zefcheck {
 
-std::size_t edit_distance(std::string_view a, std::string_view b) {
-  // Three rows of the table: two back, one back, this one.
-  std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
+namespace {
+
+// The distance with three rows of the table: two back, one back, this one,
+// each b.size() + 1 long.
+std::size_t edit_distance_in(std::string_view a, std::string_view b, std::size_t* before,
+                             std::size_t* previous, std::size_t* current) {
   for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
   for (std::size_t i = 1; i <= a.size(); ++i) {
     current[0] = i;
@@ -22,6 +26,22 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
     std::swap(previous, current);
   }
   return previous[b.size()];
+}
+
+}  // namespace
+
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  // A suggestion is sought among hundreds of names for each unknown one:
+  // names of ordinary length need no allocation.
+  constexpr std::size_t kShortName = 64;
+  if (b.size() < kShortName) {
+    std::array<std::size_t, 3 * kShortName> rows;
+    return edit_distance_in(a, b, rows.data(), rows.data() + kShortName,
+                            rows.data() + 2 * kShortName);
+  }
+  std::vector<std::size_t> rows(3 * (b.size() + 1));
+  return edit_distance_in(a, b, rows.data(), rows.data() + b.size() + 1,
+                          rows.data() + 2 * (b.size() + 1));
 }
 
 void Suggestion::consider(std::string_view candidate) {

@@ -49,13 +49,13 @@ std::string program_for_other_user(const std::string& program) {
     fs::permissions(shared->path(), fs::perms(0755));
   }
   if (!reachable_by_others(shared->path())) {
-    throw std::runtime_error("neither " + program + " nor the temporary folder " +
-                             shared->path() + " can be reached by another user");
+    throw std::runtime_error("neither " + program + " nor the temporary folder " + shared->path() +
+                             " can be reached by another user");
   }
   auto [place, added] = copies.try_emplace(program);
   if (added) {
-    place->second = shared->file(std::to_string(copies.size()) + "-" +
-                                 fs::path(program).filename().string());
+    place->second =
+        shared->file(std::to_string(copies.size()) + "-" + fs::path(program).filename().string());
     fs::copy_file(program, place->second, fs::copy_options::overwrite_existing);
     fs::permissions(place->second, fs::perms(0755));
   }
@@ -169,7 +169,7 @@ namespace {
   signal(SIGPIPE, setup.sigpipe_ignored ? SIG_IGN : SIG_DFL);
   if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(126);
   for (const auto& [resource, value] : setup.limits) {
-    const struct rlimit limit {value, value};
+    const struct rlimit limit { value, value };
     if (setrlimit(resource, &limit) != 0) _exit(126);
   }
   if (setup.as_user) {

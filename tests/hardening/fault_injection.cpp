@@ -298,8 +298,7 @@ int renameat2(int from_folder, const char* from, int to_folder, const char* to,
 
 int linkat(int from_folder, const char* from, int to_folder, const char* to, int flags) __THROW {
   if (fails_now("linkat")) return fail_with(EIO);
-  static const auto real_linkat =
-      real<int (*)(int, const char*, int, const char*, int)>("linkat");
+  static const auto real_linkat = real<int (*)(int, const char*, int, const char*, int)>("linkat");
   return real_linkat(from_folder, from, to_folder, to, flags);
 }
 
@@ -361,8 +360,7 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
   return real_fsetxattr(fd, name, value, size, flags);
 }
 
-void* mmap(void* address, size_t length, int protection, int flags, int fd,
-           off_t offset) __THROW {
+void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) __THROW {
   if (fails_now("mmap")) {
     errno = ENOMEM;
     return MAP_FAILED;

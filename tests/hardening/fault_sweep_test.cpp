@@ -7,7 +7,6 @@
 // The sanitizers' runtimes must be the first library of a program, so the
 // sweep runs in the plain builds only.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -89,8 +89,8 @@ std::string pcm_voc(std::size_t samples) {
 // One kind of folder that lets no output be replaced by a new file.
 struct LockedFolderKind {
   const char* what;
-  int flag;                       // the folder's flag, or 0
-  std::optional<uid_t> as_user;   // the user the programs run as
+  int flag;                      // the folder's flag, or 0
+  std::optional<uid_t> as_user;  // the user the programs run as
 };
 
 // In a folder that takes no new file, a writable output is written in place,
@@ -223,7 +223,8 @@ TEST(ReplacedOutput, TemporaryFileIsNeverOpenToOthers) {
       int creates = 0;
       std::istringstream lines(*trace);
       for (std::string line; std::getline(lines, line);) {
-        if (line.find("O_CREAT") == std::string::npos && line.find("O_TMPFILE") == std::string::npos)
+        if (line.find("O_CREAT") == std::string::npos &&
+            line.find("O_TMPFILE") == std::string::npos)
           continue;
         ++creates;
         const bool unnamed = line.find("O_TMPFILE") != std::string::npos;
@@ -264,8 +265,8 @@ TEST(ReplacedOutput, FolderIsSyncedAfterTheNameChanges) {
       }
       ASSERT_NE(named, std::string::npos) << *trace;
       const std::size_t synced = trace->find("fsync(", named);
-      ASSERT_NE(synced, std::string::npos)
-          << tool->name << ": no sync after the name changed\n" << *trace;
+      ASSERT_NE(synced, std::string::npos) << tool->name << ": no sync after the name changed\n"
+                                           << *trace;
       const std::string sync_line = trace->substr(synced, trace->find('\n', synced) - synced);
       EXPECT_NE(sync_line.find("<" + folder + ">"), std::string::npos) << sync_line;
     }

@@ -154,8 +154,8 @@ TEST(ResourceLimits, AddressSpaceLimitsAroundWhatARunNeeds) {
       (run_limited(*tool, input, middle).status == 0 ? high : low) = middle;
     }
     int failures = 0;
-    for (unsigned long limit = high + (512ul << 10); limit + (4ul << 20) > high && limit > (1ul << 20);
-         limit -= 64ul << 10) {
+    for (unsigned long limit = high + (512ul << 10);
+         limit + (4ul << 20) > high && limit > (1ul << 20); limit -= 64ul << 10) {
       const LimitedRun run = run_limited(*tool, input, limit);
       if (run.status == kNotStarted) break;
       const std::string what = tool->name + " under " + std::to_string(limit >> 10) + " KiB";
@@ -168,7 +168,8 @@ TEST(ResourceLimits, AddressSpaceLimitsAroundWhatARunNeeds) {
       EXPECT_EQ(run.listing, run.before) << what;
     }
     EXPECT_GT(failures, 0) << tool->name << ": no run failed";
-    testing::Test::RecordProperty(tool->name + " least address space KiB", std::to_string(high >> 10));
+    testing::Test::RecordProperty(tool->name + " least address space KiB",
+                                  std::to_string(high >> 10));
   }
 }
 

@@ -22,26 +22,26 @@ struct Tool {
 };
 
 inline const Tool kZef{"ZEF",
-                ZEF_BINARY,
-                "L:\nPRINT \"HI\"\nGOTO L\n",
-                "\x04\x00\x07\x00\x48\x49\x00\x02\x00\x00\x00"s,
-                "Compilation Successful",
-                "PRINT \"HI\"\nBOGUS\n",
-                ""};
+                       ZEF_BINARY,
+                       "L:\nPRINT \"HI\"\nGOTO L\n",
+                       "\x04\x00\x07\x00\x48\x49\x00\x02\x00\x00\x00"s,
+                       "Compilation Successful",
+                       "PRINT \"HI\"\nBOGUS\n",
+                       ""};
 inline const Tool kDepakt{"DEPAKT",
-                   DEPAKT_BINARY,
-                   kHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s,
-                   kHeader + "\x01\x0A\x00\x00\xA6\x00\x80\x7E\x82\x8A\x93\x94\x93\x94\x00"s,
-                   "",
-                   kHeader + "\x01\x06\x00\x00\xA6\x00\x80\xF7\x73\x08\x00"s,
-                   kHeader + "\x01\x06\x00\x00\xA6\x01\x80"s};
+                          DEPAKT_BINARY,
+                          kHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s,
+                          kHeader + "\x01\x0A\x00\x00\xA6\x00\x80\x7E\x82\x8A\x93\x94\x93\x94\x00"s,
+                          "",
+                          kHeader + "\x01\x06\x00\x00\xA6\x00\x80\xF7\x73\x08\x00"s,
+                          kHeader + "\x01\x06\x00\x00\xA6\x01\x80"s};
 inline const Tool kEnpakt{"ENPAKT",
-                   ENPAKT_BINARY,
-                   kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
-                   kHeader + "\x01\x05\x00\x00\xA6\x01\x80\x27\x75\x00"s,
-                   "",
-                   kHeader + "\x01\x08\x00\x00\xA6\x01\x80\x80\x82\x87\x8C\x8A\x00"s,
-                   kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s};
+                          ENPAKT_BINARY,
+                          kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
+                          kHeader + "\x01\x05\x00\x00\xA6\x01\x80\x27\x75\x00"s,
+                          "",
+                          kHeader + "\x01\x08\x00\x00\xA6\x01\x80\x80\x82\x87\x8C\x8A\x00"s,
+                          kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s};
 inline const Tool* const kTools[] = {&kZef, &kDepakt, &kEnpakt};
 
 }  // namespace hardening

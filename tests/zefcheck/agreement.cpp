@@ -23,8 +23,10 @@ std::string disagreement(std::string_view script) {
   zef::MemoryScenarioFile scenario;
   Discard discard;
   std::ostream console(&discard);
-  zef::CompileResult zef = zef::compile_source(zef_source, scenario, console);
+  return disagreement(script, zef::compile_source(zef_source, scenario, console));
+}
 
+std::string disagreement(std::string_view script, const zef::CompileResult& zef) {
   zef::ByteSource check_source(script);
   zefcheck::CheckReport report = zefcheck::check_script(check_source);
   auto first_error = std::find_if(

@@ -8,9 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "compiler/compiler.h"
+
 namespace zefcheck_test {
 
 // Empty when ZEFCHECK and ZEF agree on `script`; otherwise how they differ.
 std::string disagreement(std::string_view script);
+
+// The same, given what ZEF made of `script` already (the fuzz target has
+// compiled it): ZEF need not compile it again.
+std::string disagreement(std::string_view script, const zef::CompileResult& zef);
 
 }  // namespace zefcheck_test
