@@ -8,6 +8,7 @@
 // sweep runs in the plain builds only.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -64,7 +65,10 @@ enum class Older {
   own,           // "out", the user's own file of mode 0640
   other_owner,   // "out", of mode 0640 and owned by another user (root only)
   through_link,  // "out" a symbolic link to "target", the file of mode 0640
+  attributes,    // "out", of mode 0640, with an extended attribute to keep
 };
+
+const std::string kNote = "recorded on Tuesday";
 
 struct Sweep {
   const char* what;
@@ -85,6 +89,10 @@ void make_folder(const TempDir& dir, const Tool& tool, const Sweep& sweep,
   write_file(dir.file(file), output);
   fs::permissions(dir.file(file), fs::perms(0640));
   if (sweep.older == Older::through_link) fs::create_symlink("target", dir.file("out"));
+  if (sweep.older == Older::attributes &&
+      setxattr(dir.file(file).c_str(), "user.note", kNote.data(), kNote.size(), 0) != 0) {
+    ADD_FAILURE() << "cannot give the older output an extended attribute";
+  }
   if (sweep.older == Older::other_owner && chown(dir.file(file).c_str(), kNobody, kNobody) != 0) {
     ADD_FAILURE() << "cannot give the older output to another user";
   }
@@ -124,6 +132,11 @@ bool run_with_fault(const Tool& tool, const Sweep& sweep, int n) {
     if (sweep.older == Older::other_owner) {
       EXPECT_EQ(owner_of(dir.file("out")), kNobody) << what;
     }
+    if (sweep.older == Older::attributes) {
+      char value[64] = {};
+      const ssize_t size = getxattr(dir.file("out").c_str(), "user.note", value, sizeof value);
+      EXPECT_EQ(std::string(value, size > 0 ? static_cast<std::size_t>(size) : 0), kNote) << what;
+    }
     if (!tool.success.empty()) {
       EXPECT_EQ(message, tool.success) << what;
     }
@@ -158,6 +171,8 @@ TEST(FaultSweep, EveryFailingCallEndsInSuccessOrLeavesTheFolder) {
       {"out of memory", "FAULT_MALLOC", false, false},
       {"failing call, output through a symbolic link", "FAULT_AT", false, false,
        Older::through_link},
+      {"failing call, output with an extended attribute", "FAULT_AT", false, false,
+       Older::attributes},
   };
   // Only root may give the older output to another user (whose owner the
   // new file must then take, with fchown).
