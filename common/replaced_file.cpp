@@ -50,10 +50,12 @@ void install_alternate_stack() {
   sigaltstack(&alternate, nullptr);
 }
 
-void install_handler(int signal_number) {
+// A signal ignored at start, as under nohup, stays ignored; a crash handler
+// already in place (a sanitizer's, which reports the crash) is left to it.
+void install_handler(int signal_number, bool only_over_default) {
   struct sigaction current {};
-  // A signal ignored at start, as under nohup, stays ignored.
   if (sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
+  if (only_over_default && current.sa_handler != SIG_DFL) return;
   struct sigaction action {};
   action.sa_handler = remove_temporary_and_die;
   action.sa_flags = SA_ONSTACK;
@@ -67,8 +69,8 @@ void install_handlers() {
   if (installed) return;
   installed = true;
   install_alternate_stack();
-  for (int signal_number : kFatalSignals) install_handler(signal_number);
-  for (int signal_number : kCrashSignals) install_handler(signal_number);
+  for (int signal_number : kFatalSignals) install_handler(signal_number, false);
+  for (int signal_number : kCrashSignals) install_handler(signal_number, true);
 }
 
 // Holds the fatal signals off while the temporary file's name is created,

@@ -3,6 +3,7 @@
 // was, byte for byte and mode for mode, with no temporary file left.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -294,12 +295,15 @@ TEST(SafeOutput, TwoConcurrentWritersLeaveOneCompleteOutput) {
 // by that signal and leaves the folder as it was.
 TEST(SafeOutput, SignalWhileReadingAFifo) {
   for (const Tool* tool : {&kZef, &kEnpakt}) {
-    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    // A crash signal as well: its handler runs on a stack of its own.
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS}) {
       Folder folder("");
       fs::remove(folder.dir.file("in"));
       mkfifo(folder.dir.file("in").c_str(), 0600);
       const std::string before = folder_listing(folder.path());
-      RunningChild child(tool->binary, {"in", "out"}, folder.path());
+      ChildSetup no_core;  // a crash leaves no core file in the folder
+      no_core.limits = {{RLIMIT_CORE, 0}};
+      RunningChild child(tool->binary, {"in", "out"}, folder.path(), no_core);
       FifoWriter input(folder.dir.file("in"));
       input.write(tool->input.substr(0, tool->input.size() / 2));
       ASSERT_TRUE(wait_for_temporary(child.pid(), folder.path())) << tool->name;
