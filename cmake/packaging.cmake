@@ -60,7 +60,8 @@ if(WIN32)
 else()
   install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-install(FILES docs/language.md docs/tour-flow.svg DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/language.md docs/tour-flow.svg docs/safe-behaviours.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES examples/tour.zef DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # Debian's copyright file (machine-readable) and its changelog, compressed.

@@ -346,7 +346,7 @@ void compress_pcm(ByteSource& bytes, const PcmFormat& format, double rate_hz,
   if (resample) resampler.emplace(reader, rate_hz, static_cast<double>(rate));
   MonoSource& mono = resampler ? static_cast<MonoSource&>(*resampler) : reader;
   // Sound of more than 8 bits (or resampled) is coded against its full
-  // precision; the classic codes take 8-bit samples.
+  // precision; the open-loop codes take 8-bit samples.
   std::int64_t count = 0;
   if ((format.bits > 8 || resample) && !options.open_loop) {
     FullSamples values(mono);
