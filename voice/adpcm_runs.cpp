@@ -60,70 +60,67 @@ constexpr int scaled(std::uint8_t sample) {
 
 }  // namespace
 
-// Codes `count` sample pairs with `encode`, in file order, the earlier sample
-// of each pair in the high nibble. Inlined into each encoder variant.
-template <typename Encode>
+// Codes `count` sample pairs in file order, the earlier sample of each pair
+// in the high nibble. `magnitude(remainder, index)` gives the magnitude of a
+// remainder at the step index and moves the index on. Inlined into each
+// encoder variant.
+template <typename Magnitude>
 inline void encode_pairs(const std::uint8_t* samples, std::size_t count, std::uint8_t* codes,
-                         Encode& encode) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const unsigned first = encode(scaled(samples[2 * i]));
-    const unsigned second = encode(scaled(samples[2 * i + 1]));
-    codes[i] = static_cast<std::uint8_t>(first << 4 | second);
-  }
-}
-
-void encode_sample_run_portable(const std::uint8_t* samples, std::size_t count, std::uint8_t* codes,
-                                AdpcmState& state) {
+                         AdpcmState& state, Magnitude& magnitude) {
   int predictor = state.predictor;
   int index = state.step_index;
   auto encode = [&](int sample) {
     const int difference = sample - predictor;
     const int negative = difference >> 31;
     const int remainder = (difference ^ negative) - negative;
-    const std::int16_t* at = kEncoderTable.own[index].at;
-    // Summed as a tree, so the additions form no chain of their own.
-    const unsigned magnitude =
-        (((remainder >= at[0]) + (remainder >= at[1])) +
-         ((remainder >= at[2]) + (remainder >= at[3]))) +
-        (((remainder >= at[4]) + (remainder >= at[5])) + (remainder >= at[6]));
-    index = kEncoderTable.next_index[index][magnitude];
+    const unsigned code = (static_cast<unsigned>(negative) & 8u) | magnitude(remainder, index);
     predictor = sample;
-    return (static_cast<unsigned>(negative) & 8u) | magnitude;
+    return code;
   };
-  encode_pairs(samples, count, codes, encode);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned first = encode(scaled(samples[2 * i]));
+    const unsigned second = encode(scaled(samples[2 * i + 1]));
+    codes[i] = static_cast<std::uint8_t>(first << 4 | second);
+  }
   state.predictor = static_cast<std::int16_t>(predictor);
   state.step_index = static_cast<std::int16_t>(index);
+}
+
+void encode_sample_run_portable(const std::uint8_t* samples, std::size_t count, std::uint8_t* codes,
+                                AdpcmState& state) {
+  auto magnitude = [](int remainder, int& index) {
+    const std::int16_t* at = kEncoderTable.own[index].at;
+    // Summed as a tree, so the additions form no chain of their own.
+    const unsigned m = (((remainder >= at[0]) + (remainder >= at[1])) +
+                        ((remainder >= at[2]) + (remainder >= at[3]))) +
+                       (((remainder >= at[4]) + (remainder >= at[5])) + (remainder >= at[6]));
+    index = kEncoderTable.next_index[index][m];
+    return m;
+  };
+  encode_pairs(samples, count, codes, state, magnitude);
 }
 
 #if defined(__SSE2__)
 
 void encode_sample_run(const std::uint8_t* samples, std::size_t count, std::uint8_t* codes,
                        AdpcmState& state) {
-  int predictor = state.predictor;
-  int index = state.step_index;
   auto load = [](const Thresholds& t) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(t.at));
   };
-  __m128i thresholds = load(kEncoderTable.own[index]);
-  auto encode = [&](int sample) {
-    const int difference = sample - predictor;
-    const int negative = difference >> 31;
-    const int remainder = (difference ^ negative) - negative;
+  __m128i thresholds = load(kEncoderTable.own[state.step_index]);
+  auto magnitude = [&](int remainder, int& index) {
     // The lanes whose threshold is above the remainder are lanes m to 7;
     // each lane gives two bits of the mask.
     const __m128i above =
         _mm_cmpgt_epi16(thresholds, _mm_set1_epi16(static_cast<std::int16_t>(remainder)));
-    const unsigned magnitude =
+    const unsigned m =
         static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(_mm_movemask_epi8(above)))) /
         2;
-    thresholds = load(kEncoderTable.following[index][magnitude]);
-    index = kEncoderTable.next_index[index][magnitude];
-    predictor = sample;
-    return (static_cast<unsigned>(negative) & 8u) | magnitude;
+    thresholds = load(kEncoderTable.following[index][m]);
+    index = kEncoderTable.next_index[index][m];
+    return m;
   };
-  encode_pairs(samples, count, codes, encode);
-  state.predictor = static_cast<std::int16_t>(predictor);
-  state.step_index = static_cast<std::int16_t>(index);
+  encode_pairs(samples, count, codes, state, magnitude);
 }
 
 #else
