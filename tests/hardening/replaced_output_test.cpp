@@ -187,8 +187,10 @@ TEST(ReplacedOutput, AppendOnlyFolderKeepsNoTemporaryFile) {
 std::optional<std::string> traced_run(const std::string& binary, const std::string& folder,
                                       const std::string& calls, int& status) {
   const std::string trace = folder + "/../" + fs::path(folder).filename().string() + ".trace";
-  const std::string command = "cd '" + folder + "' && strace -f -y -qq -e trace=" + calls +
-                              " -o '" + trace + "' '" + binary + "' in out >/dev/null 2>&1";
+  // The leak checker of a sanitized build cannot run under a tracer.
+  const std::string command =
+      "cd '" + folder + "' && ASAN_OPTIONS=detect_leaks=0 strace -f -y -qq -e trace=" + calls +
+      " -o '" + trace + "' '" + binary + "' in out >/dev/null 2>&1";
   const int result = std::system(command.c_str());
   std::ifstream file(trace);
   if (!file) return std::nullopt;

@@ -77,6 +77,8 @@ TEST(ResourceLimits, DepaktDecodesWithTheThreadsThatCanStart) {
     ChildSetup processes;
     processes.as_user = kNobody;
     processes.limits = {{RLIMIT_NPROC, 1}};
+    // The leak checker of a sanitized build needs a thread of its own.
+    processes.environment = {"ASAN_OPTIONS=detect_leaks=0"};
     cases.push_back({"one process for the user", processes});
     fs::permissions(dir.path(), fs::perms(0777));
   }

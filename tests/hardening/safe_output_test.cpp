@@ -295,8 +295,13 @@ TEST(SafeOutput, TwoConcurrentWritersLeaveOneCompleteOutput) {
 // by that signal and leaves the folder as it was.
 TEST(SafeOutput, SignalWhileReadingAFifo) {
   for (const Tool* tool : {&kZef, &kEnpakt}) {
-    // A crash signal as well: its handler runs on a stack of its own.
+    // A crash signal as well: its handler runs on a stack of its own. (In a
+    // sanitized build the sanitizer reports crashes itself, with status 1.)
+#if defined(HARDENING_SANITIZED)
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+#else
     for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGBUS}) {
+#endif
       Folder folder("");
       fs::remove(folder.dir.file("in"));
       mkfifo(folder.dir.file("in").c_str(), 0600);
