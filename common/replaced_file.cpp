@@ -571,4 +571,9 @@ void ReplacedFile::abandon() noexcept {
   mode_ = Mode::closed;
 }
 
+bool is_read_only_file(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
 }  // namespace common

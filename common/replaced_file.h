@@ -100,4 +100,10 @@ class ReplacedFile {
   std::vector<std::uint8_t> held_;  // in place: the bytes, written at commit()
 };
 
+// True if `path` is an existing regular file that is read-only: its owner
+// may not write it (chmod u-w), or on Windows it has the read-only attribute
+// (attrib +r). The tools refuse such an output before they start, on both
+// systems: whoever made the file read-only meant to keep it.
+bool is_read_only_file(const std::string& path);
+
 }  // namespace common

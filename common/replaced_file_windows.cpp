@@ -237,4 +237,10 @@ void ReplacedFile::abandon() noexcept {
   mode_ = Mode::closed;
 }
 
+bool is_read_only_file(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 }  // namespace common

@@ -1,5 +1,7 @@
 #include "common/run_files.h"
 
+#include "common/replaced_file.h"
+
 namespace common {
 
 const char* open_run_files(
@@ -20,6 +22,7 @@ const char* open_run_files(
     case OutputClash::none:
       break;
   }
+  if (is_read_only_file(output_path)) return messages.output_read_only;
   if (!open_output(output_path)) return messages.output_unopened;
   return nullptr;
 }

@@ -19,8 +19,9 @@ constexpr const char* kCannotOpenInput = "Cannot open input file!";
 constexpr const char* kSameFile = "Input and output are the same file!";
 constexpr const char* kConsoleFile = "Output and console are the same file!";
 constexpr const char* kCannotOpenOutput = "Cannot open output file!";
+constexpr const char* kOutputReadOnly = "Output file is read-only!";
 constexpr common::RunFileMessages kRunFileMessages = {kCannotOpenInput, kSameFile, kConsoleFile,
-                                                      kCannotOpenOutput};
+                                                      kCannotOpenOutput, kOutputReadOnly};
 
 }  // namespace
 

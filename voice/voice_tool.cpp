@@ -131,7 +131,7 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
   auto open_output = [&](const std::string& path) { return output->open(path); };
   if (const char* refusal = common::open_run_files(
           input_path, open_input, output_path, open_output,
-          {kUnableToOpenInput, kSameFile, kConsoleFile, kUnableToOpenOutput})) {
+          {kUnableToOpenInput, kSameFile, kConsoleFile, kUnableToOpenOutput, kOutputReadOnly})) {
     return common::report_failure(console, refusal);
   }
   return convert_voice_file(tool, *input, *output, console, options);

@@ -61,6 +61,7 @@ struct VoiceTool {
 
 inline constexpr const char* kUnableToOpenInput = "Unable to open input file";
 inline constexpr const char* kUnableToOpenOutput = "Unable to open output file";
+inline constexpr const char* kOutputReadOnly = "Output file is read-only";
 inline constexpr const char* kSameFile = "Input and output must be different files";
 inline constexpr const char* kConsoleFile = "Output and console must be different files";
 inline constexpr const char* kInputTruncated = "Input file is truncated!";
