@@ -21,8 +21,9 @@ constexpr const char* kHelp =
     "               16-bit PCM) or WAV file (8-, 16-, 24-bit or float PCM) to read;\n"
     "               stereo is mixed down, other rates resampled to the closest a\n"
     "               block holds (8000, 10989, 11111, 22222 ... Hz)\n"
-    "  FILE2.VOC    the .VOC file to write, with one 4-bit ADPCM sound block; an\n"
-    "               existing file is replaced only when the run succeeds\n";
+    "  FILE2.VOC    the .VOC file to write, with one 4-bit ADPCM sound block (a\n"
+    "               name ending in .wav is refused); an existing file is replaced\n"
+    "               only when the run succeeds\n";
 
 constexpr common::Program kEnpakt{"ENPAKT", kHelp, voice::run_enpakt, voice::kOutOfMemory};
 

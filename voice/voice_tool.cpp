@@ -120,6 +120,9 @@ int run_voice_tool(const VoiceTool& tool, const std::vector<std::string>& args,
   }
   const std::string& input_path = args[first_file];
   const std::string& output_path = args[first_file + 1];
+  if (!(tool.options & kFormOptions) && ends_with_wav(output_path)) {
+    return common::report_failure(console, kVocOutputOnly);
+  }
 
   // Large buffers: kept off the stack.
   auto input = std::make_unique<FileInput>();

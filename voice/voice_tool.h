@@ -66,6 +66,10 @@ inline constexpr const char* kSameFile = "Input and output must be different fil
 inline constexpr const char* kConsoleFile = "Output and console must be different files";
 inline constexpr const char* kInputTruncated = "Input file is truncated!";
 inline constexpr const char* kOutOfMemory = "Out of memory";
+// A tool without --wav writes .VOC files only: a name ending in .wav would
+// hold .VOC bytes that WAV readers refuse.
+inline constexpr const char* kVocOutputOnly =
+    "The output is a .VOC file: give it a name that does not end in .wav";
 inline constexpr const char* kStrictLoss = "Sound was left out, and --strict makes that a failure";
 
 // The whole run on the command line's arguments (program name excluded).

@@ -153,6 +153,24 @@ TEST(VoiceCli, UnopenableFilesAreReportedAndNothingIsCreated) {
   }
 }
 
+// ENPAKT writes .VOC bytes only: under a WAV name they would be a file that
+// WAV readers refuse, so such a name is refused before anything is written.
+TEST(VoiceCli, EnpaktRefusesAnOutputNamedAsAWaveFile) {
+  TempDir dir;
+  write_file(dir.file("in.voc"), kEnpakt.input);
+  write_file(dir.file("old.WAV"), "keep me");
+  for (const std::string output : {"new.wav", "old.WAV"}) {
+    const auto result = run_program(ENPAKT_BINARY, {"in.voc", output}, dir.path());
+    EXPECT_EQ(result.output, kEnpakt.banner +
+                                 "The output is a .VOC file: give it a name that does not end in "
+                                 ".wav\n")
+        << output;
+    EXPECT_EQ(result.exit_status, 1);
+  }
+  EXPECT_FALSE(file_exists(dir.file("new.wav")));
+  EXPECT_EQ(read_file(dir.file("old.WAV")), "keep me");
+}
+
 // Creating the output would empty the input before it is read.
 TEST(VoiceCli, OutputNamingTheInputIsRefusedBeforeAnythingIsTruncated) {
   for (const Tool* tool : kTools) {
