@@ -193,14 +193,17 @@ std::int64_t encode_closed_loop(Sound& sound, ByteOutput& output) {
   return total;
 }
 
-// The sound's mono samples as 8-bit unsigned bytes for the encoders, with
-// the interface of SoundData. More than the most samples a block holds is
-// refused.
-class EightBitSamples {
+// The sound's mono samples in the form an encoder takes, with the interface
+// of SoundData; `Sample` is std::uint8_t (8-bit unsigned bytes, for the
+// classic codes) or std::int16_t (values on the predictor's 12-bit scale, for
+// the closed-loop search on sound of more than 8 bits: ClosedLoopEncoder's
+// _full forms). More than the most samples a block holds is refused.
+template <class Sample>
+class MonoSamples {
  public:
-  explicit EightBitSamples(MonoSource& source) : source_(source) {}
+  explicit MonoSamples(MonoSource& source) : source_(source) {}
 
-  std::span<const std::uint8_t> peek() {
+  std::span<const Sample> peek() {
     if (next_ == end_ && !ended_) fill();
     return {next_, end_};
   }
@@ -209,71 +212,34 @@ class EightBitSamples {
   std::int64_t missing_from_first_block() const { return 0; }
 
  private:
+  // Rounded to the nearest, ties to even: lrint is one instruction.
+  static Sample converted(float value) {
+    if constexpr (std::is_same_v<Sample, std::uint8_t>) {
+      return static_cast<Sample>(std::clamp(std::lrint(value * 128) + 128, 0L, 255L));
+    } else {
+      return static_cast<Sample>(std::clamp(std::lrint(value * 2048), -2048L, 2047L));
+    }
+  }
+
   void fill() {
     const std::size_t count = source_.read(values_, kChunk);
     if (count == 0) {
       ended_ = true;
       return;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-      // Rounded to the nearest, ties to even: lrint is one instruction.
-      const long level = std::lrint(values_[i] * 128) + 128;
-      bytes_[i] = static_cast<std::uint8_t>(std::clamp(level, 0L, 255L));
-    }
+    for (std::size_t i = 0; i < count; ++i) samples_[i] = converted(values_[i]);
     made_ += static_cast<std::int64_t>(count);
     if (made_ > kMostSamples) common::fatal_error(kBlockTooLong);
-    next_ = bytes_;
-    end_ = bytes_ + count;
+    next_ = samples_;
+    end_ = samples_ + count;
   }
 
   static constexpr std::size_t kChunk = 16 * 1024;
   MonoSource& source_;
   float values_[kChunk];
-  std::uint8_t bytes_[kChunk];
-  const std::uint8_t* next_ = bytes_;
-  const std::uint8_t* end_ = bytes_;
-  bool ended_ = false;
-  std::int64_t made_ = 0;
-};
-
-// The sound's mono samples as values on the predictor's 12-bit scale, for
-// the closed-loop search on sound of more than 8 bits (ClosedLoopEncoder's
-// _full forms); the interface of SoundData.
-class FullSamples {
- public:
-  explicit FullSamples(MonoSource& source) : source_(source) {}
-
-  std::span<const std::int16_t> peek() {
-    if (next_ == end_ && !ended_) fill();
-    return {next_, end_};
-  }
-  void take(std::size_t count) { next_ += count; }
-  std::int64_t bytes_taken() const { return made_ - (end_ - next_); }
-  std::int64_t missing_from_first_block() const { return 0; }
-
- private:
-  void fill() {
-    const std::size_t count = source_.read(values_, kChunk);
-    if (count == 0) {
-      ended_ = true;
-      return;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-      const long value = std::lrint(values_[i] * 2048);
-      targets_[i] = static_cast<std::int16_t>(std::clamp(value, -2048L, 2047L));
-    }
-    made_ += static_cast<std::int64_t>(count);
-    if (made_ > kMostSamples) common::fatal_error(kBlockTooLong);
-    next_ = targets_;
-    end_ = targets_ + count;
-  }
-
-  static constexpr std::size_t kChunk = 16 * 1024;
-  MonoSource& source_;
-  float values_[kChunk];
-  std::int16_t targets_[kChunk];
-  const std::int16_t* next_ = targets_;
-  const std::int16_t* end_ = targets_;
+  Sample samples_[kChunk];
+  const Sample* next_ = samples_;
+  const Sample* end_ = samples_;
   bool ended_ = false;
   std::int64_t made_ = 0;
 };
@@ -349,10 +315,10 @@ void compress_pcm(ByteSource& bytes, const PcmFormat& format, double rate_hz,
   // precision; the open-loop codes take 8-bit samples.
   std::int64_t count = 0;
   if ((format.bits > 8 || resample) && !options.open_loop) {
-    FullSamples values(mono);
+    MonoSamples<std::int16_t> values(mono);
     count = encode_closed_loop(values, output);
   } else {
-    EightBitSamples samples(mono);
+    MonoSamples<std::uint8_t> samples(mono);
     count = encode(samples, output, options);
   }
 
