@@ -34,15 +34,17 @@ Bytes word(std::uint32_t value, int bytes) {
   return b;
 }
 
-// kSamples as `bits`-bit frames of `channels` equal channels (8-bit
-// unsigned, wider signed; 32 bits as floats when `floating`).
+// kSamples as `bits`-bit frames of `channels` channels (8-bit unsigned,
+// wider signed; 32 bits as floats when `floating`). Two channels differ, 3
+// above and 3 below the sample, so that only their average gives the sample.
 Bytes frames(int bits, int channels, bool floating = false) {
   Bytes b;
   for (std::uint8_t sample : kSamples) {
-    const int centred = sample - 128;
     for (int c = 0; c < channels; ++c) {
+      const int spread = channels == 2 ? (c == 0 ? 3 : -3) : 0;
+      const int centred = sample - 128 + spread;
       if (bits == 8) {
-        b.push_back(sample);
+        b.push_back(static_cast<std::uint8_t>(sample + spread));
       } else if (floating) {
         const float value = static_cast<float>(centred) / 128;
         std::uint32_t w;
