@@ -156,6 +156,15 @@ TEST(SoundForms, EveryFormOfASoundGivesThePlainBlocksCodes) {
       {"type 9, 16-bit mono", type_9(16, 1, 4), ""},
       {"type 9, 16-bit stereo", type_9(16, 2, 4), mixed},
       {"WAV 8-bit mono", wave(1, 8, 1), ""},
+      {"WAV 8-bit mono, a chunk after its data",
+       [] {
+         // Sound editors put tags and cue points after the sound.
+         Bytes b = wave(1, 8, 1);
+         append(b, {'L', 'I', 'S', 'T', 4, 0, 0, 0, 0x01, 0xFF, 0x01, 0xFF});
+         b[4] = static_cast<std::uint8_t>(b[4] + 12);
+         return b;
+       }(),
+       ""},
       {"WAV 16-bit stereo", wave(1, 16, 2), mixed},
       {"WAV 24-bit mono", wave(1, 24, 1), ""},
       {"WAV 32-bit float stereo", wave(3, 32, 2), mixed},
