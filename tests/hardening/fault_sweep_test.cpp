@@ -18,6 +18,7 @@
 #include "tests/hardening/child_process.h"
 #include "tests/support/folder_listing.h"
 #include "tests/support/run_program.h"
+#include "tests/support/tool_cases.h"
 
 namespace {
 
@@ -28,37 +29,15 @@ using hardening::ChildSetup;
 using hardening::run_with_setup;
 using test_support::folder_listing;
 using test_support::hex;
+using test_support::last_line;
 using test_support::TempDir;
 using test_support::write_file;
 
-const std::string kHeader = "Creative Voice File" + std::string(7, 'H');
-
-struct Tool {
-  std::string name;
-  std::string binary;
-  std::string input;
-  std::string expected_output;
-  std::string success;  // ZEF's last line after a success; the voice tools print none
-  std::string out_of_memory;
-};
-
-const Tool kTools[] = {
-    {"ZEF", ZEF_BINARY, "L:\nPRINT \"HI\"\nGOTO L\n",
-     "\x04\x00\x07\x00\x48\x49\x00\x02\x00\x00\x00"s, "Compilation Successful", "Out of memory!"},
-    {"DEPAKT", DEPAKT_BINARY, kHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s,
-     kHeader + "\x01\x0A\x00\x00\xA6\x00\x80\x7E\x82\x8A\x93\x94\x93\x94\x00"s, "",
-     "Out of memory"},
-    {"ENPAKT", ENPAKT_BINARY, kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
-     kHeader + "\x01\x05\x00\x00\xA6\x01\x80\x27\x75\x00"s, "", "Out of memory"},
-};
+using Tool = test_support::ToolCase;
+using test_support::kToolCases;
 
 // No run of these tools on these inputs comes near this many calls.
 constexpr int kMostRuns = 2000;
-
-std::string last_line(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text.substr(text.rfind('\n') + 1);
-}
 
 // How the older output stands in the folder.
 enum class Older {
@@ -180,13 +159,13 @@ TEST(FaultSweep, EveryFailingCallEndsInSuccessOrLeavesTheFolder) {
     sweeps.push_back(
         {"failing call, output of another user", "FAULT_AT", false, false, Older::other_owner});
   }
-  for (const Tool& tool : kTools) {
+  for (const Tool* tool : kToolCases) {
     for (const Sweep& sweep : sweeps) {
       int n = 1;
-      while (n < kMostRuns && run_with_fault(tool, sweep, n)) ++n;
-      EXPECT_LT(n, kMostRuns) << tool.name << ", " << sweep.what << ": the sweep never ended";
-      EXPECT_GT(n, 5) << tool.name << ", " << sweep.what << ": the library counted no calls";
-      testing::Test::RecordProperty(tool.name + " " + sweep.what + " runs", n);
+      while (n < kMostRuns && run_with_fault(*tool, sweep, n)) ++n;
+      EXPECT_LT(n, kMostRuns) << tool->name << ", " << sweep.what << ": the sweep never ended";
+      EXPECT_GT(n, 5) << tool->name << ", " << sweep.what << ": the library counted no calls";
+      testing::Test::RecordProperty(tool->name + " " + sweep.what + " runs", n);
     }
   }
 }
@@ -206,9 +185,9 @@ TEST(FaultSweep, NoReadAfterTheEndOfTheInput) {
       {ZEF_BINARY, "PRINT \"HI\""},
       {ZEF_BINARY, "PRINT \"HI\"\r"},
       {ZEF_BINARY, ""},
-      {DEPAKT_BINARY, kTools[1].input},
-      {DEPAKT_BINARY, kTools[1].input.substr(0, 33)},
-      {ENPAKT_BINARY, kTools[2].input.substr(0, 20)},
+      {DEPAKT_BINARY, test_support::kDepaktCase.input},
+      {DEPAKT_BINARY, test_support::kDepaktCase.input.substr(0, 33)},
+      {ENPAKT_BINARY, test_support::kEnpaktCase.input.substr(0, 20)},
   };
   for (const Case& c : cases) {
     TempDir dir;

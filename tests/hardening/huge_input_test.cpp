@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <string>
 
 #include "tests/hardening/child_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/voc_file.h"
 
 namespace {
 
@@ -26,24 +26,13 @@ constexpr long kMemoryBoundKiB = 64 * 1024;
 void expect_bounded_memory(const ChildRun& run, const std::string& what) {
   testing::Test::RecordProperty(what + "_peak_rss_kib", std::to_string(run.peak_rss_kib));
 #if defined(HARDENING_SANITIZED)
-  std::cout << what << ": peak RSS " << run.peak_rss_kib << " KiB (not checked: sanitizer build)\n";
+  GTEST_SKIP() << what << ": peak memory not checked in a sanitizer build (peak RSS "
+               << run.peak_rss_kib << " KiB)";
 #else
   // Wine keeps no peak working set of an ended process: nothing to check.
-  if (run.peak_rss_kib == 0) {
-    std::cout << what << ": peak memory not known on this system (not checked)\n";
-    return;
-  }
+  if (run.peak_rss_kib == 0) GTEST_SKIP() << what << ": peak memory not known on this system";
   EXPECT_LT(run.peak_rss_kib, kMemoryBoundKiB) << what;
 #endif
-}
-
-std::string voc(std::uint32_t length, int pack_byte, const std::string& data) {
-  std::string file = "Creative Voice File" + std::string(7, 'H');
-  file += '\x01';
-  for (int i = 0; i < 3; ++i) file += static_cast<char>(length >> (8 * i));
-  file += '\xA6';
-  file += static_cast<char>(pack_byte);
-  return file + data;
 }
 
 // Bytes that look like nothing in particular, the same on every run.
@@ -76,7 +65,7 @@ void write_long_line_script(const std::string& path, std::size_t length) {
 void write_voice_files(const std::string& clean, const std::string& dirty, std::size_t data,
                        int pack_byte) {
   const std::string block =
-      voc(static_cast<std::uint32_t>(data + 2), pack_byte, garbage(data)) + '\0';
+      test_support::voc_file(static_cast<std::uint32_t>(data + 2), pack_byte, garbage(data)) + '\0';
   write_file(clean, block);
   write_file(dirty, block + garbage(24u << 20));
 }

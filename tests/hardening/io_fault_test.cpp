@@ -16,6 +16,7 @@
 
 #include "tests/hardening/child_process.h"
 #include "tests/support/run_program.h"
+#include "tests/support/voc_file.h"
 
 namespace {
 
@@ -23,13 +24,13 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using hardening::ChildRun;
 using hardening::run_child;
+using test_support::kVocHeader;
+using test_support::last_line;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
 constexpr hardening::uid_t kNobody = 65534;
-
-const std::string kVocHeader = "Creative Voice File" + std::string(7, 'H');
 
 struct Program {
   std::string name;
@@ -56,12 +57,6 @@ const std::vector<Program> kPrograms = {
     {"ZEFLIST", ZEFLIST_BINARY, "\x09\x00\x04\x00"s, "", "Cannot open input file!",
      "Cannot read input file!", false},
 };
-
-// The last line that is not empty.
-std::string last_line(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text.substr(text.rfind('\n') + 1);
-}
 
 // Every entry of a folder tree: its kind, its bytes or link target, and its
 // modification time, so that any change shows.

@@ -29,6 +29,7 @@ using hardening::run_with_setup;
 using hardening::RunningChild;
 using test_support::folder_listing;
 using test_support::hex;
+using test_support::last_line;
 using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
@@ -38,11 +39,6 @@ using hardening::kEnpakt;
 using hardening::kTools;
 using hardening::kZef;
 using hardening::Tool;
-
-std::string last_line(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text.substr(text.rfind('\n') + 1);
-}
 
 // A folder with the tool's input "in" and an older output "out" of mode 0640.
 struct Folder {
@@ -75,17 +71,12 @@ TEST(SafeOutput, EveryFailureLeavesTheFolderAsItWas) {
   sigpipe_ignored.sigpipe_ignored = true;
   for (const Tool* tool : kTools) {
     std::vector<Case> cases = {
-        {"refused input", tool->refused_input, {}},
         {"console on /dev/full", tool->input, with_console(ChildSetup::Console::full)},
         {"console closed", tool->input, with_console(ChildSetup::Console::closed)},
         {"console a pipe nobody reads, SIGPIPE ignored", tool->input, sigpipe_ignored},
     };
-    if (!tool->truncated_input.empty())
-      cases.push_back({"truncated input", tool->truncated_input, {}});
-    if (tool == &kZef) {
-      cases.push_back({"undefined label, found in pass two", "GOTO NOWHERE\n", {}});
-      cases.push_back({"IF without ENDIF", "IF ALTITUDE(1,2)\n", {}});
-    }
+    for (const auto& [what, input] : test_support::failing_inputs(*tool))
+      cases.push_back({what.c_str(), input, {}});
     for (const Case& c : cases) {
       for (const bool old_output : {true, false}) {
         Folder folder(c.input, old_output);

@@ -136,4 +136,9 @@ std::string hex(const std::string& bytes) {
   return text;
 }
 
+std::string last_line(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
 }  // namespace test_support

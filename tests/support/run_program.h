@@ -52,4 +52,8 @@ class TempDir {
 // "01 02 AB" style rendering, used in failure messages of byte comparisons.
 std::string hex(const std::string& bytes);
 
+// The last line of a program's output that is not empty, without its line
+// feed: the one message of a failed run.
+std::string last_line(std::string text);
+
 }  // namespace test_support

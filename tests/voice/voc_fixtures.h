@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/voc_file.h"
 #include "voice/byte_stream.h"
 #include "voice/voice_tool.h"
 
@@ -17,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A header with the signature and nonsense after it: the tools must copy it
 // unchanged and interpret nothing but the signature.
 inline Bytes header() {
-  const std::string signature = "Creative Voice File";
+  const std::string_view signature = test_support::kVocSignature;
   Bytes bytes(signature.begin(), signature.end());
   for (int i = 19; i < 26; ++i) bytes.push_back(static_cast<std::uint8_t>(0x40 + i));
   return bytes;
@@ -27,22 +29,19 @@ inline void append(Bytes& to, const Bytes& bytes) {
   to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
-// Header, block type 1, the 3-byte length, rate byte, pack byte, then `data`
-// (sample data and whatever is meant to follow the block).
-inline Bytes voc(std::int32_t length, int pack_byte, const Bytes& data, int rate_byte = 0xA6) {
-  Bytes bytes = header();
-  append(bytes, {1, static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                 static_cast<std::uint8_t>(length >> 16), static_cast<std::uint8_t>(rate_byte),
-                 static_cast<std::uint8_t>(pack_byte)});
-  append(bytes, data);
-  return bytes;
-}
-
 inline std::string as_string(const Bytes& bytes) {
   return {bytes.begin(), bytes.end()};
 }
 inline std::string hex(const Bytes& bytes) {
   return test_support::hex(as_string(bytes));
+}
+
+// Header, block type 1, the 3-byte length, rate byte, pack byte, then `data`
+// (sample data and whatever is meant to follow the block).
+inline Bytes voc(std::int32_t length, int pack_byte, const Bytes& data, int rate_byte = 0xA6) {
+  const std::string file = test_support::voc_file(static_cast<std::uint32_t>(length), pack_byte,
+                                                  as_string(data), rate_byte, as_string(header()));
+  return Bytes(file.begin(), file.end());
 }
 
 // The length field of an output block.

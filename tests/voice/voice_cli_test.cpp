@@ -292,7 +292,7 @@ TEST(MakeTone, WritesOneBlockOfTheAskedShape) {
     ASSERT_EQ(result.exit_status, 0) << c.signal << ": " << result.output;
     const std::string file = read_file(dir.file("t.voc"));
     ASSERT_EQ(file.size(), 26u + 6 + 1000 + 1) << c.signal;
-    EXPECT_EQ(file.substr(0, 20), std::string("Creative Voice File\x1A")) << c.signal;
+    EXPECT_EQ(file.substr(0, 20), std::string(test_support::kVocSignature) + "\x1A") << c.signal;
     const Bytes head(file.begin() + 26, file.begin() + 32);
     EXPECT_EQ(head, (Bytes{1, 0xEA, 0x03, 0, 131, static_cast<std::uint8_t>(c.pack_byte)}))
         << c.signal << ": " << voice_test::hex(head);

@@ -9,6 +9,7 @@
 
 #include "tests/support/folder_listing.h"
 #include "tests/support/run_program.h"
+#include "tests/support/tool_cases.h"
 
 namespace {
 
@@ -18,44 +19,18 @@ using test_support::run_program;
 using test_support::TempDir;
 using test_support::write_file;
 
-const std::string kHeader = "Creative Voice File" + std::string(7, 'H');
-
-struct Tool {
-  std::string name;
-  std::string binary;
-  std::string input;                                                // a small valid input
-  std::vector<std::pair<std::string, std::string>> failing_inputs;  // what, input
-};
-
-const Tool kTools[] = {
-    {"ZEF",
-     ZEF_BINARY,
-     "L:\nPRINT \"HI\"\nGOTO L\n",
-     {{"syntax error", "PRINT \"HI\"\nBOGUS\n"},
-      {"undefined label, found in pass two", "GOTO NOWHERE\n"},
-      {"IF without ENDIF", "IF ALTITUDE(1,2)\n"}}},
-    {"DEPAKT",
-     DEPAKT_BINARY,
-     kHeader + "\x01\x06\x00\x00\xA6\x01\x80\xF7\x73\x08\x00"s,
-     {{"refused input", kHeader + "\x01\x06\x00\x00\xA6\x00\x80\xF7\x73\x08\x00"s},
-      {"truncated input", kHeader + "\x01\x06\x00\x00\xA6\x01\x80"s}}},
-    {"ENPAKT",
-     ENPAKT_BINARY,
-     kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80\x82\x87\x8C\x8A\x00"s,
-     {{"refused input", kHeader + "\x01\x08\x00\x00\xA6\x01\x80\x80\x82\x87\x8C\x8A\x00"s},
-      {"truncated input", kHeader + "\x01\x08\x00\x00\xA6\x00\x80\x80"s}}},
-};
+using test_support::kToolCases;
 
 TEST(WindowsFailedRuns, LeaveTheFolderAsItWas) {
-  for (const Tool& tool : kTools) {
-    for (const auto& [what, input] : tool.failing_inputs) {
+  for (const test_support::ToolCase* tool : kToolCases) {
+    for (const auto& [what, input] : test_support::failing_inputs(*tool)) {
       for (const bool old_output : {true, false}) {
         TempDir dir;
         write_file(dir.file("in"), input);
         if (old_output) write_file(dir.file("out"), "an older output\n");
         const auto before = folder_listing(dir.path());
-        const auto run = run_program(tool.binary, {"in", "out"}, dir.path());
-        const std::string where = tool.name + ", " + what + (old_output ? ", older output" : "");
+        const auto run = run_program(tool->binary, {"in", "out"}, dir.path());
+        const std::string where = tool->name + ", " + what + (old_output ? ", older output" : "");
         EXPECT_EQ(run.exit_status, 1) << where << "\n" << run.output;
         EXPECT_EQ(folder_listing(dir.path()), before) << where;
       }
@@ -65,14 +40,14 @@ TEST(WindowsFailedRuns, LeaveTheFolderAsItWas) {
 
 // The names the wrong way round: the run fails and the source keeps its bytes.
 TEST(WindowsFailedRuns, SwappedNamesLeaveTheSource) {
-  for (const Tool& tool : kTools) {
+  for (const test_support::ToolCase* tool : kToolCases) {
     TempDir dir;
-    write_file(dir.file("source"), tool.input);
-    ASSERT_EQ(run_program(tool.binary, {"source", "made"}, dir.path()).exit_status, 0);
+    write_file(dir.file("source"), tool->input);
+    ASSERT_EQ(run_program(tool->binary, {"source", "made"}, dir.path()).exit_status, 0);
     const auto before = folder_listing(dir.path());
-    const auto run = run_program(tool.binary, {"made", "source"}, dir.path());
-    EXPECT_EQ(run.exit_status, 1) << tool.name << "\n" << run.output;
-    EXPECT_EQ(folder_listing(dir.path()), before) << tool.name;
+    const auto run = run_program(tool->binary, {"made", "source"}, dir.path());
+    EXPECT_EQ(run.exit_status, 1) << tool->name << "\n" << run.output;
+    EXPECT_EQ(folder_listing(dir.path()), before) << tool->name;
   }
 }
 
