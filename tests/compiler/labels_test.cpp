@@ -30,6 +30,8 @@ const ScriptCase kLabelCases[] = {
      "Compilation Successful"},
     {"label_with_parenthesis_never_defined", "GOTO A(B\n", "02 00 04 00",
      "Unknown label : A(B ..Aborting!!!"},
+    {"lower_case_names_with_z", "ZONE:\nEQU HAZE 7\nsetvar(haze,1)\ngoto zone\n",
+     "0A 00 08 00 07 00 01 00 02 00 00 00", "Compilation Successful"},
     {"duplicate_label", "A:\nRETURN\nA:\n", "09 00 04 00", "Duplicate Label"},
     {"unknown_label_after_applied_fixups", "GOTO A\nGOTO B\nGOTO A\nRETURN\nA:\n",
      "02 00 10 00 02 00 08 00 02 00 0C 00 09 00 10 00", "Unknown label : B ..Aborting!!!"},
@@ -65,6 +67,28 @@ TEST(NameIndex, FindsEveryNameAfterGrowing) {
   EXPECT_EQ(index.size(), names.size() - 21);
   for (const char* absent : {"B", "AAAAAAAAAAAAAAAAAAAAA", "AAAAAAAAB", "a"}) {
     EXPECT_EQ(index.find(absent), zef::NameIndex::kAbsent) << absent;
+  }
+}
+
+// Two names of one length whose hashes are the same, as if the hash missed
+// the byte they differ in: each is found as itself, and a third name that
+// shares that hash is found as neither, wherever the differing byte stands.
+TEST(NameIndex, TellsApartNamesOfOneHashThatDifferInOneByte) {
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      const std::string first(length, 'A');
+      std::string second = first;
+      second[at] = 'B';
+      std::string third = first;
+      third[at] = 'C';
+      const std::uint64_t hash = zef::hash_name(first);
+      zef::NameIndex index(4);
+      ASSERT_EQ(index.add(first, hash), 0u);
+      ASSERT_EQ(index.add(second, hash), 1u);
+      EXPECT_EQ(index.find(first, hash), 0u) << second;
+      EXPECT_EQ(index.find(second, hash), 1u) << second;
+      EXPECT_EQ(index.find(third, hash), zef::NameIndex::kAbsent) << third;
+    }
   }
 }
 

@@ -70,6 +70,20 @@ TEST_P(ScriptCases, CompilesToTheseBytes) {
 namespace {
 SCRIPT_CASES(Statements, kScriptCases);
 
+// Every control byte outside quotes reads as a blank: before a statement,
+// where it is trimmed, and between a keyword and its operand, where it
+// separates them. (A line feed ends the line and Ctrl-Z the input instead.)
+TEST(Statements, EveryControlByteOutsideQuotesIsABlank) {
+  for (int c = 0; c < 32; ++c) {
+    if (c == '\n' || c == 0x1A) continue;
+    const std::string blank(1, static_cast<char>(c));
+    const auto result =
+        compile(blank + "PRINT" + blank + "\"A\"\n" + blank + "GOTO" + blank + "L\nL:\n");
+    EXPECT_EQ(result.hex(), "04 00 06 00 41 00 02 00 0A 00")
+        << "byte " << c << ": " << result.console;
+  }
+}
+
 TEST(Driver, EchoesTheScriptAsWrittenThenTheSummary) {
   auto result = compile("start:\r\n  print \"Hi\"\r\ngoto start");
   EXPECT_EQ(result.console,
