@@ -43,24 +43,26 @@ long squared_error(const Bytes& a, const Bytes& b) {
   return sum;
 }
 
-// The least squared error any code bytes can give for six samples through
-// DEPAKT, found by trying all of them: DEPAKT writes 128 for the first
-// sample, decodes the codes of samples 2 to 5 from the second and third code
-// bytes, and the last sample from the terminator's code 0. Written from the
-// decoder's rules alone (no table of the library).
-long least_error_of_six(const Bytes& x) {
+// The least squared error any code bytes can give for a block of four or
+// six samples through DEPAKT, found by trying all code bytes: DEPAKT writes
+// 128 for the first sample, decodes the codes of the samples between from the
+// code bytes after the reference byte, and the last sample from the
+// terminator's code 0. Written from the decoder's rules alone (no table of
+// the library).
+long least_error(const Bytes& x) {
   const int steps[49] = {16,  17,  19,  21,  23,  25,   28,   31,   34,   37,  41,  45,  50,
                          55,  60,  66,  73,  80,  88,   97,   107,  118,  130, 143, 157, 173,
                          190, 209, 230, 253, 279, 307,  337,  371,  408,  449, 494, 544, 598,
                          658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
   const int changes[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+  const int coded = static_cast<int>(x.size()) - 2;  // the samples between the first and last
   long best = std::numeric_limits<long>::max();
-  for (unsigned codes = 0; codes < 65536; ++codes) {
+  for (unsigned codes = 0; codes < 1u << (4 * coded); ++codes) {
     int predictor = 0;
     int index = 0;
     long error = (128 - x[0]) * (128 - x[0]);
-    for (int n = 0; n < 5; ++n) {
-      const unsigned code = n < 4 ? codes >> (12 - 4 * n) & 15 : 0;
+    for (int n = 0; n <= coded; ++n) {
+      const unsigned code = n < coded ? codes >> (4 * (coded - 1 - n)) & 15 : 0;
       int difference = steps[index] * (2 * static_cast<int>(code & 7) + 1) / 8;
       if (code & 8) difference = -difference;
       predictor = std::min(std::max(predictor + difference, -2048), 2047);
@@ -71,6 +73,22 @@ long least_error_of_six(const Bytes& x) {
     best = std::min(best, error);
   }
   return best;
+}
+
+// Blocks of four samples whose last one, decoded from the terminator's code
+// 0, pulls the best codes away from the best ones for the first three: the
+// search weighs that last sample in and reaches the least error any codes
+// give. (The search is not exhaustive: on other blocks it may stay above.)
+TEST(ClosedLoopEncoder, FourSampleBlocksWeighTheTerminatorsSample) {
+  const std::vector<Bytes> blocks = {
+      {128, 128, 128, 128},     {0x92, 0x9D, 0xB7, 0xE6}, {0x6A, 0x4E, 0x5C, 0x4D},
+      {0x69, 0x5D, 0x40, 0x08}, {0x71, 0x85, 0x8B, 0xA3}, {0x62, 0x53, 0x50, 0x60},
+      {0x82, 0x8E, 0x88, 0xA2},
+  };
+  for (const Bytes& samples : blocks) {
+    EXPECT_EQ(squared_error(round_trip(samples), samples), least_error(samples))
+        << voice_test::hex(samples);
+  }
 }
 
 // The worked example's samples. The reference byte is the first sample; the
@@ -84,7 +102,7 @@ TEST(ClosedLoopEncoder, WorkedExampleKnownAnswer) {
   EXPECT_EQ(voice_test::hex(codes), "80 27 75");
   EXPECT_EQ(voice_test::hex(decoded), "80 80 82 86 8C 8D");
   EXPECT_EQ(squared_error(decoded, samples), 10);
-  EXPECT_EQ(least_error_of_six(samples), 4);
+  EXPECT_EQ(least_error(samples), 4);
   EXPECT_EQ(squared_error(round_trip(samples, nullptr, true), samples), 77);
 }
 
@@ -102,7 +120,7 @@ TEST(ClosedLoopEncoder, ShortBlocksComeNearTheLeastPossibleError) {
   };
   for (const Bytes& samples : blocks) {
     SCOPED_TRACE(voice_test::hex(samples));
-    const long least = least_error_of_six(samples);
+    const long least = least_error(samples);
     const long closed = squared_error(round_trip(samples), samples);
     const long open = squared_error(round_trip(samples, nullptr, true), samples);
     EXPECT_GE(closed, least);

@@ -227,6 +227,9 @@ TEST(SoundSpanningBlocks, LaterSoundIsReportedAndTrailingBytesIgnored) {
        "1 sound block after the first was not converted\n"},
       {"repeat, extended", join({block(6, {2, 0}), block(7, {}), block(8, {0, 0, 0, 0}), {0}}),
        "3 sound blocks after the first were not converted\n"},
+      {"a lone sound block type", {1}, ""},
+      {"a lone continuation block type", {2}, ""},
+      {"a lone type 9", {9}, ""},
       {"a block head cut short", {1, 9, 0}, ""},
       {"a length past the end", join({{1, 0xFF, 0xFF, 0x00}, sound}), ""},
   };
@@ -298,6 +301,31 @@ TEST(SoundSpanningBlocks, SoundTooLongForOneBlockIsRefused) {
     const voice_test::Run run = voice_test::run_on(c.tool.tool, input, c.tool.options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.console, ".VOC block is too long!\n");
+  }
+}
+
+// A first block and continuations that reach exactly the largest block
+// DEPAKT takes are converted as one; one byte more is refused.
+TEST(SoundSpanningBlocks, LargestSoundDepaktTakesMaySpanBlocks) {
+  constexpr std::int32_t kLargest = 8'388'608;  // the block's length: rate and pack byte and data
+  constexpr std::size_t kFirstData = 4'000'000;
+  constexpr std::size_t kSecondData = 1'000'000;
+  for (const std::size_t extra : {std::size_t{0}, std::size_t{1}}) {
+    SCOPED_TRACE(extra == 0 ? "exactly the largest" : "one byte more");
+    const std::size_t third_data = kLargest - 2 - kFirstData - kSecondData + extra;
+    Bytes input = voice_test::voc(kFirstData + 2, 1, Bytes(kFirstData, 0x77));
+    voice_test::append(input, voice_test::block(2, Bytes(kSecondData, 0x77)));
+    voice_test::append(input, voice_test::block(2, Bytes(third_data, 0x77)));
+    input.push_back(0);
+    const voice_test::Run run = voice_test::run_on(voice::depakt_tool(), input);
+    if (extra == 0) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.console, "");
+      EXPECT_EQ(voice_test::block_length(run.output), 2 * kLargest - 2);
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.console, ".VOC block is too long!\n");
+    }
   }
 }
 

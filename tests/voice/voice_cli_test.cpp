@@ -226,6 +226,38 @@ TEST(VoiceCli, TruncatedInputIsAFailure) {
   }
 }
 
+// Read through a pipe, whose length is not known, a continuation block that
+// the input ends inside adds the bytes that are there: the run converts them
+// as a file with them in its first block and no terminator, and succeeds.
+TEST(VoiceCli, ContinuationCutShortInAPipeConvertsWhatIsThere) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the pipe is made by a POSIX shell";
+#else
+  const Bytes first = {0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A, 0x80, 0xF7, 0x73, 0x08};
+  const Bytes present = {0x21, 0x43, 0x65, 0x87};  // of the 100 bytes the continuation claims
+  for (const Tool* tool : kTools) {
+    const int pack_byte = tool == &kDepakt ? 1 : 0;
+    TempDir dir;
+    Bytes cut = voice_test::voc(static_cast<std::int32_t>(first.size() + 2), pack_byte, first);
+    voice_test::append(cut, {2, 100, 0, 0});
+    voice_test::append(cut, present);
+    write_file(dir.file("cut.voc"), as_string(cut));
+    Bytes joined = first;
+    voice_test::append(joined, present);
+    write_file(dir.file("joined.voc"),
+               as_string(voice_test::voc(static_cast<std::int32_t>(joined.size() + 2), pack_byte,
+                                         joined)));
+    const auto piped = run_program(
+        "/bin/sh", {"-c", "cat cut.voc | \"$0\" /dev/stdin piped.voc", tool->binary}, dir.path());
+    EXPECT_EQ(piped.output, tool->banner) << tool->name;
+    EXPECT_EQ(piped.exit_status, 0) << tool->name;
+    ASSERT_EQ(run_program(tool->binary, {"joined.voc", "joined.out"}, dir.path()).exit_status, 0);
+    EXPECT_EQ(hex(read_file(dir.file("piped.voc"))), hex(read_file(dir.file("joined.out"))))
+        << tool->name;
+  }
+#endif
+}
+
 // A full device fails the writes; the failure is one message and status 1.
 // A refusal that comes first is the message.
 TEST(VoiceCli, WriteErrorsAreReported) {
