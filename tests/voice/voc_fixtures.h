@@ -19,7 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A header with the signature and nonsense after it: the tools must copy it
 // unchanged and interpret nothing but the signature.
 inline Bytes header() {
-  const std::string_view signature = test_support::kVocSignature;
+  const std::string signature(test_support::kVocSignature);
   Bytes bytes(signature.begin(), signature.end());
   for (int i = 19; i < 26; ++i) bytes.push_back(static_cast<std::uint8_t>(0x40 + i));
   return bytes;
