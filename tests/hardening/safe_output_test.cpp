@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,72 @@ TEST(SafeOutput, EveryFailureLeavesTheFolderAsItWas) {
   }
 }
 
+// One counted call of a run, as the fault-injection library lists it.
+struct TracedCall {
+  int number;
+  std::string name;
+};
+
+// The counted calls of a run of `tool` in `folder`, in order.
+std::vector<TracedCall> traced_calls(const Tool& tool, const std::string& folder) {
+  TempDir marks;
+  const std::string trace = marks.file("trace");
+  // The shell starts the program with the library and its trace on standard
+  // error, so that the trace holds the program's calls alone.
+  const ChildRun run =
+      run_with_setup("/bin/sh",
+                     {"-c", "LD_PRELOAD=\"$1\" FAULT_TRACE=1 exec \"$0\" in out 2>\"$2\"",
+                      tool.binary, FAULT_LIBRARY, trace},
+                     folder, {});
+  EXPECT_EQ(run.exit_status, 0) << tool.name << "\n" << run.output;
+  std::vector<TracedCall> calls;
+  std::istringstream lines(read_file(trace));
+  std::string line;
+  while (std::getline(lines, line)) {
+    TracedCall call;
+    char name[32];
+    if (std::sscanf(line.c_str(), "[%d %31[a-z0-9_]]", &call.number, name) == 2) {
+      call.name = name;
+      calls.push_back(call);
+    }
+  }
+  return calls;
+}
+
+// The output's data reaches the disk before its name does: the program
+// syncs the file before the call that puts it under the output's name, and
+// a sync that fails fails the run with the folder as it was.
+TEST(SafeOutput, DataIsSyncedBeforeTheOutputTakesItsName) {
+#if defined(HARDENING_SANITIZED)
+  GTEST_SKIP() << "the fault-injection library cannot be preloaded with the sanitizers";
+#endif
+  const std::set<std::string> naming = {"rename", "renameat", "renameat2", "linkat"};
+  const std::set<std::string> syncing = {"fsync", "fdatasync"};
+  for (const Tool* tool : kTools) {
+    Folder traced(tool->input);
+    const std::vector<TracedCall> calls = traced_calls(*tool, traced.path());
+    int sync = 0;  // the number of the last sync before the output is named
+    bool named = false;
+    for (const TracedCall& call : calls) {
+      if (naming.count(call.name) != 0) {
+        named = true;
+        break;
+      }
+      if (syncing.count(call.name) != 0) sync = call.number;
+    }
+    ASSERT_TRUE(named) << tool->name << ": no call puts the output under its name";
+    ASSERT_NE(sync, 0) << tool->name << ": the output is named before its data is synced";
+
+    Folder failing(tool->input);
+    const std::string before = folder_listing(failing.path());
+    ChildSetup setup;
+    setup.environment = {"LD_PRELOAD="s + FAULT_LIBRARY, "FAULT_AT=" + std::to_string(sync)};
+    const ChildRun run = run_with_setup(tool->binary, {"in", "out"}, failing.path(), setup);
+    EXPECT_EQ(run.exit_status, 1) << tool->name << ": sync failed\n" << run.output;
+    EXPECT_EQ(folder_listing(failing.path()), before) << tool->name;
+  }
+}
+
 // A broken console pipe with SIGPIPE at its default ends the program by the
 // signal, which removes the temporary file first.
 TEST(SafeOutput, BrokenConsolePipeEndsTheRunBySigpipe) {
@@ -165,6 +234,34 @@ TEST(SafeOutput, ModesAndSymbolicLinks) {
     EXPECT_EQ(
         std::distance(fs::directory_iterator(dir.file("elsewhere")), fs::directory_iterator()), 2)
         << folder_listing(dir.file("elsewhere"));
+  }
+}
+
+// A relative link is read against the folder that holds it, not the working
+// folder: a run from elsewhere through d/link -> target replaces d/target
+// (and through d/dangling -> missing makes d/missing), and the working
+// folder gains nothing.
+TEST(SafeOutput, RelativeLinkIsResolvedInItsOwnFolder) {
+  for (const Tool* tool : kTools) {
+    TempDir dir;
+    fs::create_directory(dir.file("d"));
+    write_file(dir.file("in"), tool->input);
+    write_file(dir.file("d/target"), "old");
+    fs::create_symlink("target", dir.file("d/link"));
+    fs::create_symlink("missing", dir.file("d/dangling"));
+    for (const char* output : {"d/link", "d/dangling"}) {
+      const ChildRun run = run_with_setup(tool->binary, {"in", output}, dir.path(), {});
+      EXPECT_EQ(run.exit_status, 0) << tool->name << " " << output << "\n" << run.output;
+    }
+    EXPECT_EQ(hex(read_file(dir.file("d/target"))), hex(tool->expected_output)) << tool->name;
+    EXPECT_EQ(hex(read_file(dir.file("d/missing"))), hex(tool->expected_output)) << tool->name;
+    EXPECT_EQ(fs::read_symlink(dir.file("d/link")), "target") << tool->name;
+    EXPECT_EQ(fs::read_symlink(dir.file("d/dangling")), "missing") << tool->name;
+    TempDir expected;
+    write_file(expected.file("in"), tool->input);
+    fs::create_directory(expected.file("d"));
+    fs::permissions(expected.file("d"), fs::status(dir.file("d")).permissions());
+    EXPECT_EQ(folder_listing(dir.path()), folder_listing(expected.path())) << tool->name;
   }
 }
 
