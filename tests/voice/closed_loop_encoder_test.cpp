@@ -91,25 +91,37 @@ TEST(ClosedLoopEncoder, FourSampleBlocksWeighTheTerminatorsSample) {
   }
 }
 
-// The worked example's samples. The reference byte is the first sample; the
-// codes 2 7 7 5 bring DEPAKT (whose own decoder gives the samples here) to
-// 80 80 82 86 8C, and the terminator's code 0 to 8D. No codes do better than
-// an error of 4; the open-loop codes give 77.
+// The error through DEPAKT of the codes the plainly written search chooses:
+// ENPAKT writes the first sample as the reference byte (DEPAKT writes 128
+// there) and searches the codes of the others.
+long reference_error(const Bytes& samples) {
+  const Bytes coded(samples.begin() + 1, samples.end());
+  return (128 - samples[0]) * (128 - samples[0]) +
+         static_cast<long>(voice_test::closed_loop_reference(coded).error);
+}
+
+// The worked example's samples. The reference byte is the first sample,
+// then the codes the plainly written search chooses for the others; what
+// DEPAKT makes of them has that search's error. No codes do better than an
+// error of 4; the open-loop codes give 77.
 TEST(ClosedLoopEncoder, WorkedExampleKnownAnswer) {
   const Bytes samples = {0x80, 0x80, 0x82, 0x87, 0x8C, 0x8A};
   Bytes codes;
   const Bytes decoded = round_trip(samples, &codes);
-  EXPECT_EQ(voice_test::hex(codes), "80 27 75");
-  EXPECT_EQ(voice_test::hex(decoded), "80 80 82 86 8C 8D");
-  EXPECT_EQ(squared_error(decoded, samples), 10);
+  Bytes expected_codes = {samples[0]};
+  voice_test::append(
+      expected_codes,
+      voice_test::closed_loop_reference(Bytes(samples.begin() + 1, samples.end())).bytes);
+  EXPECT_EQ(voice_test::hex(codes), voice_test::hex(expected_codes));
+  EXPECT_EQ(squared_error(decoded, samples), reference_error(samples));
   EXPECT_EQ(least_error(samples), 4);
   EXPECT_EQ(squared_error(round_trip(samples, nullptr, true), samples), 77);
 }
 
-// On short blocks the search comes near the least error that any codes
-// give (the step to full scale is its worst: it does not try the largest
-// codes that would raise the step before the jump), and never above the
-// open-loop codes.
+// On short blocks ENPAKT's error is the plainly written search's, between the
+// least error any codes give (the step to full scale is the search's worst:
+// it does not try the largest codes that would raise the step before the
+// jump) and the open-loop codes' error.
 TEST(ClosedLoopEncoder, ShortBlocksComeNearTheLeastPossibleError) {
   const std::vector<Bytes> blocks = {
       {128, 128, 128, 128, 128, 128},  // silence
@@ -120,11 +132,10 @@ TEST(ClosedLoopEncoder, ShortBlocksComeNearTheLeastPossibleError) {
   };
   for (const Bytes& samples : blocks) {
     SCOPED_TRACE(voice_test::hex(samples));
-    const long least = least_error(samples);
     const long closed = squared_error(round_trip(samples), samples);
     const long open = squared_error(round_trip(samples, nullptr, true), samples);
-    EXPECT_GE(closed, least);
-    EXPECT_LE(closed, least + least / 4 + 8);
+    EXPECT_EQ(closed, reference_error(samples));
+    EXPECT_GE(closed, least_error(samples));
     EXPECT_LE(closed, open);
   }
 }
