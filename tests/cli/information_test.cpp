@@ -122,6 +122,24 @@ TEST(ProgramInformation, HelpAndVersionLinesAlignWithTheArguments) {
   }
 }
 
+// A console that cannot be written: --help and --version are not shown, and
+// every program says so by its exit status.
+TEST(ProgramInformation, UnwritableConsoleFailsHelpAndVersion) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "needs /dev/full";
+#else
+  std::vector<Program> programs = kPrograms;
+  programs.push_back({"ZEFCHECK", ZEFCHECK_BINARY, ""});
+  for (const Program& program : programs) {
+    for (const char* option : {"--help", "--version"}) {
+      const auto result =
+          run_program("/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", program.binary, option});
+      EXPECT_EQ(result.exit_status, 1) << program.name << " " << option;
+    }
+  }
+#endif
+}
+
 // Beside a second argument, --help is the name of the script to compile.
 TEST(ProgramInformation, WithAnotherArgumentItIsAFileName) {
   TempDir dir;
