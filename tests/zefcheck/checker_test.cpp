@@ -81,6 +81,7 @@ const Trap kTraps[] = {
     {"overflow", "IF ADF(12345)\nENDIF\n", 1, "does not fit in four digits: written as '1234'"},
     {"overflow", "IF XPNDR(-5)\nENDIF\n", 1, "written as '00-5'"},
     {"overflow", "EQU BIG 70000\n", 1, "the value is 4464"},
+    {"overflow", "EQU LOW -40000\n", 1, "'-40000' does not fit in 16 bits: the value is 25536"},
     {"duplicate-equ", "EQU SPEED 120\nEQU SPEED 7\n", 2,
      "'SPEED' is already 120: this EQU of 7 is never found"},
     {"duplicate-equ", "EQU ALTMSL 5\n", 1, "'ALTMSL' is a built-in variable (640)"},
@@ -97,6 +98,8 @@ const Trap kTraps[] = {
     {"byte-order-mark", "\xEF\xBB\xBFRETURN\n", 1, "UTF-8 byte-order mark"},
     {"control-in-text", "PRINT \"A\tB\"\n", 1, "a tab between quotes is dropped from the text"},
     {"utf-16", std::string_view("R\0E\0T\0U\0R\0N\0\n\0", 14), 1, "UTF-16"},
+    // Without a byte-order mark, a first line of two thirds ASCII ("Да" in Cyrillic).
+    {"utf-16", std::string_view("P\0R\0I\0N\0T\0 \0\"\0\x14\x04\x30\x04\"\0\n\0", 22), 1, "UTF-16"},
     {"cr-line-ends", "PRINT \"A\"\rGOTO X\r", 1, "a CR without a line feed ends no line"},
     // The usual case: the whole file is one line, too long for ZEF.
     {"cr-line-ends", kLongCrScript, 1, "only the first statement counts"},
@@ -156,6 +159,25 @@ TEST(Warnings, EachTrapIsNamedWhereItIs) {
   }
 }
 
+// A trap that two warnings could claim is named once, by the one that says
+// what happens.
+TEST(Warnings, ATrapIsNamedOnce) {
+  struct Case {
+    std::string_view script;
+    const char* warnings;  // every warning found, in order
+  };
+  const Case cases[] = {
+      {"PRINT \"A\rB\"\n", "cr-line-ends "},
+      {"PRINT \"A\tB\"\n", "control-in-text "},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Diagnostic> found = check(c.script);
+    std::string warnings;
+    for (const Diagnostic& d : found) warnings += std::string(d.warning) + " ";
+    EXPECT_EQ(warnings, c.warnings) << c.script << "\ngot:\n" << describe(found);
+  }
+}
+
 // Lines that do what they say, among them the manual's own forms.
 const std::string_view kCleanScripts[] = {
     "SETVAR(ALTMSL, 1000)\nSETVAR(ALTMSL ,5)\nSETVAR(A,-1)\nSETVAR(A,40000)\nSETVAR(ALTMSL,40000\n",
@@ -180,6 +202,8 @@ const std::string_view kCleanScripts[] = {
     "IF COM(118.10)\nENDIF\nSETVAR(A,2.5E2)\nIF KEY(\"A\")\nENDIF\nPRINT "
     "\"\xE2\x80\x9CHi\xE2\x80\x9D\"\n",
     "RETURN\n\x1A",
+    "SETVAR(A,-32768)\nSETVAR(A,65535)\n",  // the edges of 16 bits, signed and not
+    "PRINT \"A\"\nRETURN\r",                // a lone CR as the script's last byte
 };
 
 TEST(Warnings, NoneOnScriptsThatDoWhatTheySay) {
@@ -282,6 +306,23 @@ TEST(Errors, AFrequencyRoundedOutOfRangeIsOnlyAnError) {
   EXPECT_NE(found[0].text.find("Bad frequency"), std::string::npos);
 }
 
+// "Did you mean" at the edges of its rule: one edit in four characters, so
+// two edits in a name of eight and one in a name of seven; of two names
+// equally close, the first in byte order, whichever was defined first.
+TEST(Errors, DidYouMeanAtTheEdgesOfItsRule) {
+  const std::string_view script =
+      "EQU FLAPSETS 1\nEQU FLAPSET 1\nSETVAR(FLXPSEXS,1)\nSETVAR(FLXPSEX,1)\nSETVAR(FLAPSEX,1)\n"
+      "EQU SPEEDB 1\nEQU SPEEDA 2\nSETVAR(SPEEDC,1)\n";
+  expect_errors(script,
+                {{Severity::kError, 3, 8, "Unknown Variable 'FLXPSEXS' (did you mean 'FLAPSETS'?)"},
+                 {Severity::kError, 4, 8, "Unknown Variable 'FLXPSEX'"},
+                 {Severity::kError, 5, 8, "Unknown Variable 'FLAPSEX' (did you mean 'FLAPSET'?)"},
+                 {Severity::kError, 8, 8, "Unknown Variable 'SPEEDC' (did you mean 'SPEEDA'?)"}});
+  const std::vector<Diagnostic> found = errors(script);
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[1].text, "Unknown Variable 'FLXPSEX'");  // no suggestion
+}
+
 TEST(Errors, ANameUsedBeforeItsEqu) {
   expect_errors("SETVAR(SPEED,1)\nEQU SPEED 5\n",
                 {{Severity::kError, 1, 8, "(it is defined by the EQU on line 2, after this use)"}});
@@ -314,6 +355,25 @@ TEST(Flow, BlocksHandlersAndReturns) {
   EXPECT_FALSE(has_edge(1, 0, zefcheck::EdgeKind::kGosub));  // one edge: the call and the return
   EXPECT_TRUE(has_edge(2, 1, zefcheck::EdgeKind::kGoto));
   EXPECT_FALSE(has_edge(2, 3, zefcheck::EdgeKind::kFallThrough));  // RETURN2 ends the way
+}
+
+// A subroutine that sets a crash handler ending in RETURN, and ends in
+// RETURN itself, is called and returns by one GOSUB edge: neither its
+// RETURN nor the handler's draws a second way back.
+TEST(Flow, SubroutineThatSetsAHandlerReturnsByOneEdge) {
+  zef::ByteSource source(std::string_view(
+      "GOSUB SUB\nEOF\nSUB:\nONCRASH CRASHED\nRETURN\nCRASHED:\nPRINT \"X\"\nRETURN\n"));
+  zefcheck::FlowGraph graph = zefcheck::build_flow_graph(zefcheck::check_script(source));
+  ASSERT_GE(graph.nodes.size(), 3u);
+  ASSERT_EQ(graph.nodes[1].name, "SUB");
+  ASSERT_EQ(graph.nodes[2].name, "CRASHED");
+  std::string edges;  // every edge that joins the caller and the subroutine or its handler
+  for (const zefcheck::FlowEdge& e : graph.edges) {
+    if (e.from <= 2 && e.to <= 2 && e.kind != zefcheck::EdgeKind::kHandler) {
+      edges += std::to_string(e.from) + "->" + std::to_string(e.to) + " " + e.label + "\n";
+    }
+  }
+  EXPECT_EQ(edges, "0->1 GOSUB\n");
 }
 
 }  // namespace
