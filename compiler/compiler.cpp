@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 #include "common/fatal_error.h"
 #include "common/input_file.h"
@@ -22,6 +23,22 @@ constexpr const char* kCannotOpenOutput = "Cannot open output file!";
 constexpr const char* kOutputReadOnly = "Output file is read-only!";
 constexpr common::RunFileMessages kRunFileMessages = {kCannotOpenInput, kSameFile, kConsoleFile,
                                                       kCannotOpenOutput, kOutputReadOnly};
+
+bool is_letter_variable(std::string_view name) {
+  return name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
+}
+
+void collect_names(const CompilerState& state, ScriptNames& names) {
+  state.labels.for_each_defined_label([&](std::string_view name, std::uint32_t offset) {
+    names.labels.emplace_back(std::string(name), offset);
+  });
+  // The letters are added before the script's first line, and an EQU of a
+  // name already in the table adds nothing in force: the entries of one
+  // letter are the letter variables.
+  state.symbols.for_each_added([&](std::string_view name, std::uint16_t value) {
+    if (!is_letter_variable(name)) names.equates.emplace_back(std::string(name), value);
+  });
+}
 
 }  // namespace
 
@@ -48,7 +65,8 @@ int compile_script(const std::vector<std::string>& args, std::ostream& console) 
   return compile_source(script, scenario, console).status;
 }
 
-CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console) {
+CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console,
+                             ScriptNames* names) {
   SourceReader reader(script, &console);
   CompileResult result;
   ScriptLine line;
@@ -80,6 +98,7 @@ CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::os
                          std::string(state.if_blocks.innermost_label()), place.column, place.line);
     }
 
+    if (names != nullptr) collect_names(state, *names);
     result.length = state.records.output_offset();
     result.label_count = state.labels.label_count();
     console << "Total length (bytes) : " << result.length << '\n'

@@ -13,6 +13,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/byte_source.h"
@@ -43,10 +44,21 @@ struct CompileResult {
   std::size_t label_count = 0;
 };
 
+// The names a compiled script gives: each label that has an offset, with
+// that offset, and each EQU name in force, with its value, in order of first
+// mention. The IF blocks' own labels are among the labels; the letter
+// variables are not among the equates.
+struct ScriptNames {
+  std::vector<std::pair<std::string, std::uint32_t>> labels;
+  std::vector<std::pair<std::string, std::uint16_t>> equates;
+};
+
 // `args` are the command-line arguments after the program name. Returns the
 // exit status.
 int compile_script(const std::vector<std::string>& args, std::ostream& console);
 
-CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console);
+// After a success, `names` (when given) receives the script's names.
+CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console,
+                             ScriptNames* names = nullptr);
 
 }  // namespace zef

@@ -78,6 +78,15 @@ class LabelTable {
     for (std::size_t i = 0; i < labels_.size(); ++i) visit(names_.name(i));
   }
 
+  // Every label that has an offset, with that offset, in order of first
+  // mention (the IF blocks' own labels included).
+  template <typename Visit>
+  void for_each_defined_label(Visit visit) const {
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
+      if (labels_[i].defined) visit(names_.name(i), labels_[i].offset);
+    }
+  }
+
   std::size_t label_count() const { return labels_.size(); }
   std::size_t reference_count() const { return fixups_.size(); }
 

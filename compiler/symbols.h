@@ -60,6 +60,12 @@ class SymbolTable {
     for (const BuiltinSymbol& symbol : kBuiltinSymbols) visit(symbol.name);
     for (std::size_t i = 0; i < added_.size(); ++i) visit(added_.name(i));
   }
+  // Every entry added to the built-in ones that is in force, with its value,
+  // in order of addition: the letter variables, then the script's EQU names.
+  template <typename Visit>
+  void for_each_added(Visit visit) const {
+    for (std::size_t i = 0; i < added_values_.size(); ++i) visit(added_.name(i), added_values_[i]);
+  }
   // Appends an entry, even when the name is already in the table.
   void add_symbol(std::string_view name, std::uint16_t value);
   // Appends A..Z with the values 1040, 1042, ... 1090.

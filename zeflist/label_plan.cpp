@@ -24,7 +24,8 @@ std::string label_name(std::uint32_t offset) {
   return name.data();
 }
 
-LabelPlan plan_labels(const std::vector<Record>& records, std::uint32_t file_length) {
+LabelPlan plan_labels(const std::vector<Record>& records, std::uint32_t file_length,
+                      const std::map<std::uint32_t, std::string>& author_labels) {
   std::vector<bool> record_starts(file_length + 1, false);
   for (const Record& record : records) record_starts[record.offset] = true;
   record_starts[file_length] = true;  // a label after the last record
@@ -40,7 +41,10 @@ LabelPlan plan_labels(const std::vector<Record>& records, std::uint32_t file_len
     if (++references >= zef::kMaxLabelReferences) {
       refuse("Too many label references", record.offset);
     }
-    if (!is_if(record)) plan.labels.emplace(record.target, label_name(record.target));
+    if (is_if(record) || plan.labels.contains(record.target)) continue;
+    auto author = author_labels.find(record.target);
+    plan.labels.emplace(record.target,
+                        author != author_labels.end() ? author->second : label_name(record.target));
   }
 
   std::vector<std::uint32_t> open_ends;  // of the open IF blocks, innermost last

@@ -9,6 +9,9 @@
 // no later than the block around it, at most 8 are open at a time, and where
 // several end at the same offset the innermost is closed first.
 //
+// With the names of the script that made the file (`ZEFLIST --names`), an
+// offset the script labelled is named as the script named it.
+//
 // Each label word must hold the offset of a record or the file's length:
 // one that points inside a record or past the end is refused.
 #pragma once
@@ -34,6 +37,7 @@ struct LabelPlan {
 
 std::string label_name(std::uint32_t offset);
 
-LabelPlan plan_labels(const std::vector<Record>& records, std::uint32_t file_length);
+LabelPlan plan_labels(const std::vector<Record>& records, std::uint32_t file_length,
+                      const std::map<std::uint32_t, std::string>& author_labels = {});
 
 }  // namespace zeflist

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/byte_source.h"
 #include "zeflist/listing_error.h"
 
 namespace zeflist {
@@ -28,7 +29,16 @@ struct ListResult {
 
 ListResult list_bytes(std::span<const std::uint8_t> scenario, std::ostream& out);
 
-// `args` are the command-line arguments after the program name. Prints the
+// The same with the names of `script`, the script that made the file: its
+// labels and EQU names where the listing then compiles back to the file.
+// Where it does not (the script gives other bytes, or one of its names
+// cannot be used), the listing has the generated names and a comment line
+// after its first lines saying why, so that it stays a script ZEF compiles.
+ListResult list_bytes_with_names(std::span<const std::uint8_t> scenario, zef::ByteSource& script,
+                                 std::ostream& out);
+
+// `args` are the command-line arguments after the program name: the
+// scenario file, or --names, the script and the scenario file. Prints the
 // listing, or one message, on `console`; returns the exit status, 0 after a
 // listing and 1 after any failure, a failed write of the listing included.
 int list_scenario(const std::vector<std::string>& args, std::ostream& console);

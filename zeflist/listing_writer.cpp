@@ -41,12 +41,13 @@ bool fits(const std::string& line) {
 class Writer {
  public:
   Writer(std::span<const std::uint8_t> file, const LabelPlan& plan,
-         std::set<std::uint16_t> one_character)
-      : file_(file), plan_(plan), names_(std::move(one_character)) {}
+         std::set<std::uint16_t> one_character, std::map<std::uint16_t, std::string> author_values)
+      : file_(file), plan_(plan), names_(std::move(one_character), std::move(author_values)) {}
 
   void write_record(const Record& record, std::size_t index);
   void write_end(std::uint32_t file_length, std::size_t records);
-  std::string listing(std::uint32_t file_length, std::size_t records) const;
+  std::string listing(std::uint32_t file_length, std::size_t records,
+                      const std::string& note) const;
 
  private:
   void write_endifs(int count, int depth);
@@ -139,7 +140,7 @@ std::string Writer::statement(const Record& record) {
              operand_list(record.operands, record.offset);
     case zef::OperandForm::kGotoLabel:
     case zef::OperandForm::kLabelWord:
-      return keyword + " " + label_name(record.target);
+      return keyword + " " + plan_.labels.at(record.target);
     case zef::OperandForm::kQuotedText:
       return keyword + " \"" + record.text + "\"";
     case zef::OperandForm::kOperandList:
@@ -240,10 +241,16 @@ std::string Writer::assignment(const Record& record, const std::string& indent) 
   }
 }
 
-std::string Writer::listing(std::uint32_t file_length, std::size_t records) const {
+std::string Writer::listing(std::uint32_t file_length, std::size_t records,
+                            const std::string& note) const {
   std::string text = "; Listed by ZEFLIST: " + std::to_string(file_length) + " bytes in " +
                      std::to_string(records) + " records.\n" +
                      "; Above each statement: its offset and its bytes, in hexadecimal.\n";
+  if (!note.empty()) text += "; " + note + "\n";
+  if (!names_.author_equates().empty()) {
+    text += "\n; Names from the script\n";
+    for (const std::string& line : names_.author_equates()) text += line + "\n";
+  }
   if (!names_.value_equates().empty()) {
     text += "\n; Values without a name\n";
     for (const std::string& line : names_.value_equates()) text += line + "\n";
@@ -260,17 +267,19 @@ std::string Writer::listing(std::uint32_t file_length, std::size_t records) cons
 }  // namespace
 
 std::string write_listing(std::span<const std::uint8_t> file, const std::vector<Record>& records,
-                          const LabelPlan& plan) {
+                          const LabelPlan& plan,
+                          const std::map<std::uint16_t, std::string>& author_values,
+                          const std::string& note) {
   // Each new start gives more values names of one character; it ends when a
   // line asks for none that are not given already.
   std::set<std::uint16_t> one_character;
   for (;;) {
     try {
-      Writer writer(file, plan, one_character);
+      Writer writer(file, plan, one_character, author_values);
       for (std::size_t i = 0; i < records.size(); ++i) writer.write_record(records[i], i);
       auto length = static_cast<std::uint32_t>(file.size());
       writer.write_end(length, records.size());
-      return writer.listing(length, records.size());
+      return writer.listing(length, records.size(), note);
     } catch (const NeedsOneCharacterNames& need) {
       std::size_t before = one_character.size();
       one_character.insert(need.values.begin(), need.values.end());

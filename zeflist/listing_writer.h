@@ -8,6 +8,9 @@
 //   ; 0000  0A 00 08 00 80 02 E8 03
 //   SETVAR(ALTMSL,1000)
 //
+// With --names, the script's own EQU lines come first, under a comment of
+// their own.
+//
 // Label definitions stand at the start of their line, statements inside IF
 // blocks are indented by two blanks a level. Every line fits the compiler's
 // 255 characters: a line that would not fit is written without its
@@ -16,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -25,7 +29,12 @@
 
 namespace zeflist {
 
+// `author_values` are the EQU names of the script that made the file, by
+// value (for --names); `note`, when not empty, is a comment line written
+// after the listing's first lines.
 std::string write_listing(std::span<const std::uint8_t> file, const std::vector<Record>& records,
-                          const LabelPlan& plan);
+                          const LabelPlan& plan,
+                          const std::map<std::uint16_t, std::string>& author_values = {},
+                          const std::string& note = {});
 
 }  // namespace zeflist

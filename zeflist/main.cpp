@@ -1,4 +1,4 @@
-// ZEFLIST scenario.scn: lists a scenario file as a script that ZEF compiles
+// ZEFLIST [--names script.zef] scenario.scn: lists a scenario file as a script that ZEF compiles
 // back into the same bytes.
 #include "common/program_entry.h"
 #include "zeflist/lister.h"
@@ -8,9 +8,11 @@ namespace {
 constexpr const char* kOutOfMemory = "Out of memory!";
 
 constexpr const char* kHelp =
-    "Usage: ZEFLIST scenario.scn\n"
+    "Usage: ZEFLIST [--names script.zef] scenario.scn\n"
     "Lists a scenario file as a script that ZEF compiles back to the same bytes.\n"
-    "  scenario.scn  the scenario file to list; the listing goes to standard output\n";
+    "  scenario.scn  the scenario file to list; the listing goes to standard output\n"
+    "  --names script.zef\n"
+    "                the script that made the file: the listing uses its labels and EQU names\n";
 
 constexpr common::Program kZeflist{"ZEFLIST", kHelp, zeflist::list_scenario, kOutOfMemory};
 

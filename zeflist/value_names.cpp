@@ -54,8 +54,9 @@ std::string alias_name(std::size_t serial) {
 
 }  // namespace
 
-ValueNames::ValueNames(std::set<std::uint16_t> one_character)
-    : one_character_(std::move(one_character)) {
+ValueNames::ValueNames(std::set<std::uint16_t> one_character,
+                       std::map<std::uint16_t, std::string> author)
+    : author_(std::move(author)), one_character_(std::move(one_character)) {
   symbols_.add_letter_variables();
   // Candidates in SymbolTable order; a name is found by its first entry only.
   std::vector<std::pair<std::string, std::uint16_t>> entries;
@@ -74,6 +75,25 @@ ValueNames::ValueNames(std::set<std::uint16_t> one_character)
   // as something else.
   for (const zef::Command& command : zef::kCommandTable) taken_.emplace(command.keyword);
   for (const zef::Condition& condition : zef::kConditionTable) taken_.emplace(condition.keyword);
+  // The script's names come before the built-in ones: they are given when
+  // first used.
+  for (const auto& [value, name] : author_) {
+    names_.erase(value);
+    author_names_.insert(name);
+  }
+}
+
+bool ValueNames::is_free(const std::string& name) const {
+  return !taken_.contains(name) && !author_names_.contains(name);
+}
+
+const std::string& ValueNames::add_author_equate(std::uint16_t value, std::uint32_t offset) {
+  const std::string& name = author_.at(value);
+  if (taken_.contains(name)) cannot_reproduce("Script name " + name + " cannot be used", offset);
+  std::string line = "EQU " + name + " " + std::to_string(value);
+  add_equate(name, value, offset, line);
+  author_equates_.push_back(line);
+  return names_.emplace(value, name).first->second;
 }
 
 bool ValueNames::has_room_for_equate() const {
@@ -88,11 +108,11 @@ bool ValueNames::finds(const std::string& name, std::uint16_t value) const {
 std::string ValueNames::next_generated_name(bool one_character) {
   while (one_character && one_character_serial_ < kOneCharacterNames.size()) {
     std::string name(1, kOneCharacterNames[one_character_serial_++]);
-    if (!taken_.contains(name)) return name;
+    if (is_free(name)) return name;
   }
   for (;;) {
     std::string name = short_name(generated_serial_++);
-    if (!taken_.contains(name)) return name;
+    if (is_free(name)) return name;
   }
 }
 
@@ -112,6 +132,7 @@ void ValueNames::add_equate(const std::string& name, std::uint16_t value, std::u
 const std::string& ValueNames::name_of(std::uint16_t value, std::uint32_t offset) {
   auto known = names_.find(value);
   if (known != names_.end()) return known->second;
+  if (author_.contains(value)) return add_author_equate(value, offset);
   if (value == kNoEquateValue) refuse("Variable 65535 has no name", offset);
   // Each value without a name took an EQU of the script's own: more of them
   // than the SymbolTable holds cannot come from any script. (Once aliases
@@ -134,7 +155,13 @@ const std::string* ValueNames::alias_of(std::uint16_t value) const {
 }
 
 std::size_t ValueNames::next_alias_length() const {
-  return alias_name(alias_serial_).size();
+  return alias_name(next_alias_serial()).size();
+}
+
+std::size_t ValueNames::next_alias_serial() const {
+  std::size_t serial = alias_serial_;
+  while (!is_free(alias_name(serial))) ++serial;
+  return serial;
 }
 
 const std::string& ValueNames::add_alias(std::uint16_t value, std::uint32_t offset) {
@@ -142,6 +169,7 @@ const std::string& ValueNames::add_alias(std::uint16_t value, std::uint32_t offs
   // too, and still have fitted its lines with names shorter than the
   // listing's: then no alias is left to give, a shortcoming of the lister.
   if (!has_room_for_equate()) cannot_reproduce("Too many equates needed", offset);
+  alias_serial_ = next_alias_serial();
   std::string name = alias_name(alias_serial_++);
   std::string line = "EQU " + name + " " + std::to_string(value) + " ; " + name_of(value, offset);
   add_equate(name, value, offset, line);

@@ -17,11 +17,18 @@
 // character instead ("0" .. "9", "@" ...), as the script itself must have
 // had.
 //
+// With the names of the script that made the file (`ZEFLIST --names`), a
+// value the script named with an EQU prints as that name, before any other,
+// and its EQU is written at the top too. Generated names and aliases keep
+// clear of the script's names. A script's name that is a keyword or a
+// condition cannot be used: the listing gives up on it.
+//
 // Every name is checked against the compiler's own SymbolTable, filled with
 // the generated equates exactly as ZEF fills it, before it is used.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -37,7 +44,9 @@ class ValueNames {
   // `one_character` lists values whose generated names come first from the
   // names of one character (see kOneCharacterNames), for a file whose
   // SymbolTable leaves no room for the aliases its lines would need.
-  explicit ValueNames(std::set<std::uint16_t> one_character = {});
+  // `author` holds the script's EQU names by value, for --names.
+  explicit ValueNames(std::set<std::uint16_t> one_character = {},
+                      std::map<std::uint16_t, std::string> author = {});
 
   // The name `value` prints as. `offset` is that of the record that uses it,
   // for the message when no name can be given.
@@ -55,11 +64,16 @@ class ValueNames {
 
   // The EQU lines the listing must begin with: the generated names and the
   // aliases, each in the order they were given.
+  const std::vector<std::string>& author_equates() const { return author_equates_; }
   const std::vector<std::string>& value_equates() const { return value_equates_; }
   const std::vector<std::string>& alias_equates() const { return alias_equates_; }
 
  private:
   std::string next_generated_name(bool one_character);
+  // Whether a generated name or alias may be `name`.
+  bool is_free(const std::string& name) const;
+  std::size_t next_alias_serial() const;
+  const std::string& add_author_equate(std::uint16_t value, std::uint32_t offset);
   // Adds the equate `name` `value` to the SymbolTable as ZEF compiles its
   // EQU line `line`.
   void add_equate(const std::string& name, std::uint16_t value, std::uint32_t offset,
@@ -71,6 +85,9 @@ class ValueNames {
   std::unordered_set<std::string> taken_;  // names of the SymbolTable, keywords, conditions
   std::unordered_map<std::uint16_t, std::string> names_;
   std::unordered_map<std::uint16_t, std::string> aliases_;
+  std::map<std::uint16_t, std::string> author_;
+  std::unordered_set<std::string> author_names_;
+  std::vector<std::string> author_equates_;
   std::vector<std::string> value_equates_;
   std::vector<std::string> alias_equates_;
   std::set<std::uint16_t> one_character_;

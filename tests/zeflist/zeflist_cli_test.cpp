@@ -26,6 +26,8 @@ TEST(ZeflistCli, FailuresPrintOneMessageAndExit1) {
       {"no argument", {}, "", "USAGE:  ZEFLIST scenario.scn\n"},
       {"two arguments", {"@scn", "@scn"}, "", "USAGE:  ZEFLIST scenario.scn\n"},
       {"missing file", {"@missing"}, "", "Cannot open input file!\n"},
+      {"--names without a script", {"--names", "@scn"}, "", "USAGE:  ZEFLIST scenario.scn\n"},
+      {"missing script", {"--names", "@missing", "@scn"}, "", "Cannot open script file!\n"},
       {"folder", {"@"}, "", "Cannot open input file!\n"},
       {"truncated record",
        {"@scn"},
@@ -93,6 +95,24 @@ TEST(ZeflistCli, RoundTripThroughTheRealCompiler) {
     }
   }
   EXPECT_GT(scripts, 0);
+}
+
+// --names through the binary: the tour listed with its own names, which the
+// real ZEF compiles back to the same file.
+TEST(ZeflistCli, NamesFromTheScriptRoundTrip) {
+  TempDir dir;
+  const std::string tour = std::string(EXAMPLES_DIR) + "/tour.zef";
+  ASSERT_EQ(run_program(ZEF_BINARY, {tour, dir.file("first.scn")}).exit_status, 0);
+  test_support::ProgramResult listed =
+      run_program(ZEFLIST_BINARY, {"--names", tour, dir.file("first.scn")});
+  ASSERT_EQ(listed.exit_status, 0) << listed.output;
+  EXPECT_NE(listed.output.find("\nEQU SCORE 1076\n"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("ONCRASH CRASHED\n"), std::string::npos) << listed.output;
+  write_file(dir.file("listing.zef"), listed.output);
+  ASSERT_EQ(run_program(ZEF_BINARY, {dir.file("listing.zef"), dir.file("second.scn")}).exit_status,
+            0);
+  EXPECT_EQ(test_support::hex(read_file(dir.file("second.scn"))),
+            test_support::hex(read_file(dir.file("first.scn"))));
 }
 
 }  // namespace
