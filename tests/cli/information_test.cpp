@@ -26,8 +26,9 @@ struct Program {
 
 const std::vector<Program> kPrograms = {
     {"ZEF", ZEF_BINARY, "Usage: ZEF infile outfile"},
-    {"ZEFLIST", ZEFLIST_BINARY, "Usage: ZEFLIST scenario.scn"},
-    {"DEPAKT", DEPAKT_BINARY, "Usage: DEPAKT [--strict] [--16] [--voc] [--wav] FILE1.VOC FILE2.VOC"},
+    {"ZEFLIST", ZEFLIST_BINARY, "Usage: ZEFLIST [--names script.zef] scenario.scn"},
+    {"DEPAKT", DEPAKT_BINARY,
+     "Usage: DEPAKT [--strict] [--16] [--voc] [--wav] FILE1.VOC FILE2.VOC"},
     {"ENPAKT", ENPAKT_BINARY,
      "Usage: ENPAKT [--open-loop] [--strict] [--rate HZ] FILE1.VOC FILE2.VOC"},
 };
