@@ -415,16 +415,22 @@ void compress_pcm_block(ByteInput& input, ByteOutput& output, const FirstSound& 
   announce_voc_losses(sound, format.frame_bytes(), first.rate_hz, result);
 }
 
+// Writers that stream a WAV file cannot go back to its data size and leave a
+// value that says nothing: 0 or 0xFFFFFFFF (ffmpeg), or the most whole frames
+// below 0x7FFFF000 (sox). The data then runs to the end of the file; a real
+// data chunk of that size holds more than a block anyway.
+bool is_streamed_size(std::uint32_t data_bytes, int frame_bytes) {
+  constexpr std::uint32_t kSoxStreamed = 0x7FFFF000;
+  const auto frame = static_cast<std::uint32_t>(frame_bytes);
+  return data_bytes == 0 || data_bytes == 0xFFFFFFFF || data_bytes == kSoxStreamed / frame * frame;
+}
+
 // A WAV file whose first 12 bytes have been read: the standard header and a
 // sound block of its sound.
 void compress_wave(ByteInput& input, ByteOutput& output, const ConversionOptions& options,
                    ConversionResult& result) {
-  // Writers that stream a WAV file leave its sizes at these values: the data
-  // runs to the end of the file.
-  constexpr std::uint32_t kUnknownSizes[] = {0, 0xFFFFFFFF};
   const WaveSound sound = read_wave_head(input);
-  const bool to_the_end =
-      std::ranges::find(kUnknownSizes, sound.data_bytes) != std::end(kUnknownSizes);
+  const bool to_the_end = is_streamed_size(sound.data_bytes, sound.format.frame_bytes());
   for (std::uint8_t byte : standard_voice_header()) output.put(byte);
   output.put(kSoundDataBlock);
   WaveData data(input, to_the_end ? 0xFFFFFFFF : sound.data_bytes);

@@ -3,6 +3,8 @@
 // same codes as the plain block.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -103,6 +105,15 @@ Bytes wave(int coding, int bits, int channels, bool extensible = false) {
   return b;
 }
 
+// A WAV file with its data chunk's size field set to `size`.
+Bytes with_data_size(Bytes b, std::uint32_t size) {
+  const std::array<std::uint8_t, 4> tag = {'d', 'a', 't', 'a'};
+  const auto at = std::search(b.begin(), b.end(), tag.begin(), tag.end()) - b.begin() + 4;
+  const Bytes field = word(size, 4);
+  std::copy(field.begin(), field.end(), b.begin() + at);
+  return b;
+}
+
 // 8-bit forms give the plain block's codes; forms of more than 8 bits, coded
 // against their full precision, give each other's.
 TEST(SoundForms, EveryFormOfASoundGivesThePlainBlocksCodes) {
@@ -167,6 +178,10 @@ TEST(SoundForms, EveryFormOfASoundGivesThePlainBlocksCodes) {
        ""},
       {"WAV 16-bit stereo", wave(1, 16, 2), mixed},
       {"WAV 24-bit mono", wave(1, 24, 1), ""},
+      // Written to a pipe, sox leaves the most whole frames below 0x7FFFF000
+      // as the data size (of 6-byte frames 0x7FFFEFFC), ffmpeg 0xFFFFFFFF.
+      {"WAV 24-bit stereo streamed by sox", with_data_size(wave(1, 24, 2), 0x7FFFEFFC), mixed},
+      {"WAV 16-bit mono streamed by ffmpeg", with_data_size(wave(1, 16, 1), 0xFFFFFFFF), ""},
       {"WAV 32-bit float stereo", wave(3, 32, 2), mixed},
       {"WAV extensible 16-bit stereo", wave(1, 16, 2, true), mixed},
       {"WAV extensible 32-bit float mono", wave(3, 32, 1, true), ""},
