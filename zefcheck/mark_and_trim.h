@@ -16,7 +16,8 @@ namespace zefcheck {
 // marks its place; a view that is not into the text marks the statement).
 inline Diagnostic mark(const zef::ScriptLine& line, std::string_view part, Severity severity,
                        std::string text, std::string_view warning = {}) {
-  Diagnostic diagnostic{severity, line.number, line.column_of(part), 1, std::move(text), warning, {}};
+  Diagnostic diagnostic{severity, line.number, line.column_of(part), 1, std::move(text),
+                        warning,  {}};
   if (diagnostic.column == 0 && !line.text.empty()) diagnostic.column = line.column_at(0);
   if (diagnostic.column != 0 && !part.empty() && line.column_of(part) != 0) {
     auto last = static_cast<std::size_t>(part.data() - line.text.data()) + part.size() - 1;
