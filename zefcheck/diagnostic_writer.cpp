@@ -4,6 +4,8 @@
 #include <iomanip>
 #include <vector>
 
+#include "zefcheck/utf8_length.h"
+
 namespace zefcheck {
 
 namespace {
@@ -16,19 +18,6 @@ struct Shown {
   std::string text;
   std::vector<std::size_t> starts;
 };
-
-// The length of the UTF-8 character that starts at `text[i]`: 0 when the
-// bytes there are no well-formed UTF-8.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 // Shown as text: printable ASCII and well-formed UTF-8; tabs as blanks up to
 // the next stop and other control characters as one blank. Shown as marks:

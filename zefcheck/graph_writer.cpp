@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "zefcheck/utf8_length.h"
+
 namespace zefcheck {
 
 namespace {
@@ -10,20 +12,6 @@ namespace {
 constexpr std::size_t kLinesShown = 4;
 // Characters of a text shown; a longer one is cut and ends in "…".
 constexpr std::size_t kWidth = 40;
-
-// The length of the UTF-8 character that starts at `text[i]`: 0 when the
-// bytes there are no well-formed UTF-8.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
 
 // The text of a DOT string, at most `width` characters: quotes and
 // backslashes escaped, control characters as blanks, UTF-8 as it is, other

@@ -62,6 +62,13 @@ TEST(FlowGraph, TextsKeepTheirCharactersAndAreCut) {
   expect_parts(graph, {"PRINT \\\"Caf\xC3\xA9\xC2\xA0ok <e9>\\\"\\l"});
 }
 
+// A byte that no UTF-8 character starts with is shown as such, even when
+// continuation bytes follow it.
+TEST(FlowGraph, ByteThatStartsNoCharacterIsShownAsHex) {
+  const std::string graph = graph_of("PRINT \"A\xF5\x80\x80Z\"\nEOF\n");
+  expect_parts(graph, {"PRINT \\\"A<f5><80><80>Z\\\"\\l"});
+}
+
 // A long text is cut at 40 characters, never inside one: 7 of PRINT ",
 // 32 of the text, then the ellipsis.
 TEST(FlowGraph, CutTextEndsInAWholeCharacter) {

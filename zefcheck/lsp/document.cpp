@@ -6,30 +6,18 @@
 #include "compiler/builtin_symbols.h"
 #include "compiler/conditions.h"
 #include "compiler/labels.h"
+#include "compiler/records.h"
 #include "compiler/source_reader.h"
 #include "compiler/statements.h"
 #include "compiler/symbols.h"
+#include "zefcheck/utf8_length.h"
 
 namespace zefcheck::lsp {
 
 namespace {
 
-constexpr std::uint16_t kIfType = 1;
-constexpr std::uint16_t kEquType = 22;
-
-// The length of the UTF-8 character at text[i], or 0 when the bytes there
-// are not one: such a byte stands for one character, as editors show it.
-std::size_t utf8_length(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (length == 0 || i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
+using zef::kEquType;
+using zef::kIfType;
 
 bool is_name_character(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
