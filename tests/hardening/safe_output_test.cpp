@@ -78,8 +78,9 @@ TEST(SafeOutput, EveryFailureLeavesTheFolderAsItWas) {
         {"console closed", tool->input, with_console(ChildSetup::Console::closed)},
         {"console a pipe nobody reads, SIGPIPE ignored", tool->input, sigpipe_ignored},
     };
-    for (const auto& [what, input] : test_support::failing_inputs(*tool))
-      cases.push_back({what.c_str(), input, {}});
+    // Kept for the whole loop: each case points at its description.
+    const auto failing_inputs = test_support::failing_inputs(*tool);
+    for (const auto& [what, input] : failing_inputs) cases.push_back({what.c_str(), input, {}});
     for (const Case& c : cases) {
       for (const bool old_output : {true, false}) {
         Folder folder(c.input, old_output);
