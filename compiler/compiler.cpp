@@ -1,8 +1,12 @@
 #include "compiler/compiler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/fatal_error.h"
 #include "common/input_file.h"
@@ -40,6 +44,18 @@ void collect_names(const CompilerState& state, ScriptNames& names) {
   });
 }
 
+// A comment line as the author wrote it, without its leading blanks, when it
+// is plain printable text that fits a line; otherwise as the compiler
+// normalised it (upper case), which is still a comment line.
+std::string comment_as_written(const ScriptLine& line) {
+  std::string_view raw = line.raw;
+  raw.remove_prefix(std::min(raw.find_first_not_of(" \t"), raw.size()));
+  bool plain = line.raw.size() == line.raw_length && raw.size() <= kMaxLineLength &&
+               raw.starts_with(';') &&
+               std::all_of(raw.begin(), raw.end(), [](char c) { return c >= ' ' && c <= '~'; });
+  return plain ? std::string(raw) : line.text;
+}
+
 }  // namespace
 
 int compile_script(const std::vector<std::string>& args, std::ostream& console) {
@@ -67,7 +83,7 @@ int compile_script(const std::vector<std::string>& args, std::ostream& console) 
 
 CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::ostream& console,
                              ScriptNames* names) {
-  SourceReader reader(script, &console);
+  SourceReader reader(script, &console, names != nullptr);
   CompileResult result;
   ScriptLine line;
   bool in_pass_one = true;
@@ -77,10 +93,15 @@ CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::os
     state.labels.set_current_line(&line);
 
     // Pass one: every line, the last one even without a line feed.
+    std::vector<std::pair<std::string, std::uint32_t>> comments;
     bool more = true;
     while (more) {
       more = reader.read_script_line(line);
-      parse_statement(line.text, state, scenario);
+      LineForm form = classify_line(line.text);
+      if (names != nullptr && form.kind == LineKind::kComment) {
+        comments.emplace_back(comment_as_written(line), state.records.output_offset());
+      }
+      parse_statement(line.text, form, state, scenario);
     }
     in_pass_one = false;
     reader.flush_echo();
@@ -98,7 +119,10 @@ CompileResult compile_source(ByteSource& script, ScenarioFile& scenario, std::os
                          std::string(state.if_blocks.innermost_label()), place.column, place.line);
     }
 
-    if (names != nullptr) collect_names(state, *names);
+    if (names != nullptr) {
+      collect_names(state, *names);
+      names->comments = std::move(comments);
+    }
     result.length = state.records.output_offset();
     result.label_count = state.labels.label_count();
     console << "Total length (bytes) : " << result.length << '\n'

@@ -47,10 +47,14 @@ struct CompileResult {
 // The names a compiled script gives: each label that has an offset, with
 // that offset, and each EQU name in force, with its value, in order of first
 // mention. The IF blocks' own labels are among the labels; the letter
-// variables are not among the equates.
+// variables are not among the equates. Each comment line, without its
+// leading blanks, comes with the offset of the record the next statement
+// writes (the file's length for a comment after the last record), in script
+// order.
 struct ScriptNames {
   std::vector<std::pair<std::string, std::uint32_t>> labels;
   std::vector<std::pair<std::string, std::uint16_t>> equates;
+  std::vector<std::pair<std::string, std::uint32_t>> comments;
 };
 
 // `args` are the command-line arguments after the program name. Returns the

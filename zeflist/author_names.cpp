@@ -38,6 +38,9 @@ AuthorNamesResult read_author_names(zef::ByteSource& script,
     if (!is_if_block_label(name)) author.names.labels.emplace(offset, name);
   }
   for (const auto& [name, value] : names.equates) author.names.values.emplace(value, name);
+  for (auto& [text, offset] : names.comments) {
+    if (offset < scenario.size()) author.names.comments.emplace(offset, std::move(text));
+  }
   return author;
 }
 

@@ -40,7 +40,7 @@ std::string checked_listing(std::span<const std::uint8_t> scenario, const Author
                             const std::string& note) {
   std::vector<Record> records = read_records(scenario);
   LabelPlan plan = plan_labels(records, static_cast<std::uint32_t>(scenario.size()), names.labels);
-  std::string listing = write_listing(scenario, records, plan, names.values, note);
+  std::string listing = write_listing(scenario, records, plan, names.values, note, names.comments);
   check_recompiles(listing, scenario);
   return listing;
 }

@@ -41,8 +41,12 @@ bool fits(const std::string& line) {
 class Writer {
  public:
   Writer(std::span<const std::uint8_t> file, const LabelPlan& plan,
-         std::set<std::uint16_t> one_character, std::map<std::uint16_t, std::string> author_values)
-      : file_(file), plan_(plan), names_(std::move(one_character), std::move(author_values)) {}
+         std::set<std::uint16_t> one_character, std::map<std::uint16_t, std::string> author_values,
+         const std::multimap<std::uint32_t, std::string>& author_comments)
+      : file_(file),
+        plan_(plan),
+        names_(std::move(one_character), std::move(author_values)),
+        comments_(author_comments) {}
 
   void write_record(const Record& record, std::size_t index);
   void write_end(std::uint32_t file_length, std::size_t records);
@@ -52,6 +56,7 @@ class Writer {
  private:
   void write_endifs(int count, int depth);
   void write_label(std::uint32_t offset);
+  void write_comments(std::uint32_t offset, const std::string& indent);
   void write_dump(const Record& record, const std::string& indent);
   // The line as it is written: indented where it fits.
   void write_statement(const std::string& statement, const std::string& indent,
@@ -67,6 +72,7 @@ class Writer {
   std::span<const std::uint8_t> file_;
   const LabelPlan& plan_;
   ValueNames names_;
+  const std::multimap<std::uint32_t, std::string>& comments_;
   std::vector<std::string> lines_;
 };
 
@@ -82,6 +88,13 @@ void Writer::write_label(std::uint32_t offset) {
   if (label == plan_.labels.end()) return;
   if (!lines_.empty()) lines_.emplace_back();  // a blank line before each label
   lines_.push_back(label->second + ":");
+}
+
+void Writer::write_comments(std::uint32_t offset, const std::string& indent) {
+  auto [first, last] = comments_.equal_range(offset);
+  for (auto comment = first; comment != last; ++comment) {
+    lines_.push_back(fits(indent + comment->second) ? indent + comment->second : comment->second);
+  }
 }
 
 void Writer::write_dump(const Record& record, const std::string& indent) {
@@ -118,6 +131,7 @@ void Writer::write_record(const Record& record, std::size_t index) {
   write_endifs(plan_.endifs_before[index], depth + plan_.endifs_before[index]);
   write_label(record.offset);
   std::string indent(static_cast<std::size_t>(depth) * kIndentPerBlock, ' ');
+  write_comments(record.offset, indent);
   write_dump(record, indent);
   if (zef::kCommandTable[record.type].form == zef::OperandForm::kAssignment) {
     lines_.push_back(assignment(record, indent));
@@ -269,13 +283,14 @@ std::string Writer::listing(std::uint32_t file_length, std::size_t records,
 std::string write_listing(std::span<const std::uint8_t> file, const std::vector<Record>& records,
                           const LabelPlan& plan,
                           const std::map<std::uint16_t, std::string>& author_values,
-                          const std::string& note) {
+                          const std::string& note,
+                          const std::multimap<std::uint32_t, std::string>& author_comments) {
   // Each new start gives more values names of one character; it ends when a
   // line asks for none that are not given already.
   std::set<std::uint16_t> one_character;
   for (;;) {
     try {
-      Writer writer(file, plan, one_character, author_values);
+      Writer writer(file, plan, one_character, author_values, author_comments);
       for (std::size_t i = 0; i < records.size(); ++i) writer.write_record(records[i], i);
       auto length = static_cast<std::uint32_t>(file.size());
       writer.write_end(length, records.size());

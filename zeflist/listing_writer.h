@@ -9,7 +9,8 @@
 //   SETVAR(ALTMSL,1000)
 //
 // With --names, the script's own EQU lines come first, under a comment of
-// their own.
+// their own, and the script's comment lines stand above the dump of the
+// statement they stood before, at its indentation where that fits.
 //
 // Label definitions stand at the start of their line, statements inside IF
 // blocks are indented by two blanks a level. Every line fits the compiler's
@@ -30,11 +31,13 @@
 namespace zeflist {
 
 // `author_values` are the EQU names of the script that made the file, by
-// value (for --names); `note`, when not empty, is a comment line written
-// after the listing's first lines.
+// value (for --names); `author_comments` its comment lines, by the offset of
+// the record they stand before; `note`, when not empty, is a comment line
+// written after the listing's first lines.
 std::string write_listing(std::span<const std::uint8_t> file, const std::vector<Record>& records,
                           const LabelPlan& plan,
                           const std::map<std::uint16_t, std::string>& author_values = {},
-                          const std::string& note = {});
+                          const std::string& note = {},
+                          const std::multimap<std::uint32_t, std::string>& author_comments = {});
 
 }  // namespace zeflist

@@ -39,14 +39,60 @@ TEST(ListingWithNames, TheTourKeepsItsLabelsAndEquNames) {
   zeflist_test::Listed listed = list_with_names(compiled.bytes, tour);
   ASSERT_EQ(listed.result.status, zeflist::ListStatus::kListed) << listed.result.message;
   expect_compiles_to(listed.listing, compiled.bytes);
-  for (const char* line : {"EQU SCORE 1076\n", "EQU FUEL 1064\n", "\nSTART:\n", "\nCRASHED:\n",
-                           "ONCRASH CRASHED\n", "GOSUB PENALTY\n", "SETVAR(SCORE,100)\n"}) {
+  for (const char* line :
+       {"EQU SCORE 1076\n", "EQU FUEL 1064\n", "\nSTART:\n", "\nCRASHED:\n", "ONCRASH CRASHED\n",
+        "GOSUB PENALTY\n", "SETVAR(SCORE,100)\n",
+        // The author's comments, as written, above their statement's dump.
+        "; ---- Set the scene ---------------------------------------------------\n"
+        "; 0000  14 00 04 00\nNOMENU\n",
+        "; Below 1000 ft the gear must be down and the speed sensible.\n"
+        "; 012B  01 00 3B 01"}) {
     EXPECT_NE(listed.listing.find(line), std::string::npos) << line << listed.listing;
   }
   // No generated label, no IF block's own label, no note.
   EXPECT_EQ(listed.listing.find("\nL0"), std::string::npos) << listed.listing;
   EXPECT_EQ(listed.listing.find("IFLBL"), std::string::npos) << listed.listing;
   EXPECT_EQ(listed.listing.find(kNote), std::string::npos) << listed.listing;
+}
+
+TEST(ListingWithNames, PlacesEachCommentAtTheNextStatementThatWritesARecord) {
+  const std::string script =
+      "; Before the EQU line\n"
+      "EQU SPEED 1100\n"
+      "  ; Before the label\n"
+      "BACK:\n"
+      "SETVAR(SPEED,1)\n"
+      "IF KEY(\"Q\")\n"
+      "\t; Inside the block, after a tab\n"
+      "WAIT(1)\n"
+      "; A tab\tinside: not plain text, so as the compiler reads it\n"
+      "ENDIF\n"
+      "GOTO BACK\n"
+      "; After the last record: left out\n";
+  zeflist_test::Compiled compiled = compile(script);
+  ASSERT_EQ(compiled.status, 0);
+  zeflist_test::Listed listed = list_with_names(compiled.bytes, script);
+  ASSERT_EQ(listed.result.status, zeflist::ListStatus::kListed) << listed.result.message;
+  expect_compiles_to(listed.listing, compiled.bytes);
+  std::size_t body = listed.listing.find("\nBACK:\n");
+  ASSERT_NE(body, std::string::npos) << listed.listing;
+  EXPECT_EQ(listed.listing.substr(body),
+            "\nBACK:\n"
+            "; Before the EQU line\n"
+            "; Before the label\n"
+            "; 0000  0A 00 08 00 4C 04 01 00\n"
+            "SETVAR(SPEED,1)\n"
+            "; 0008  01 00 12 00 1A 00 00 00 10 00\n"
+            "IF KEY(\"Q\")\n"
+            "  ; Inside the block, after a tab\n"
+            "  ; 0012  06 00 1A 00 00 00 01 00\n"
+            "  WAIT(1)\n"
+            "ENDIF\n"
+            "; A TAB INSIDE: NOT PLAIN TEXT, SO AS THE COMPILER READS IT\n"
+            "; 001A  02 00 00 00\n"
+            "GOTO BACK\n");
+  // Without --names none of them is listed.
+  EXPECT_EQ(zeflist_test::list(compiled.bytes).listing.find("; Before"), std::string::npos);
 }
 
 TEST(ListingWithNames, FallsBackToGeneratedNamesWithOneNote) {
