@@ -1,4 +1,4 @@
-// ZEFLIST --names in process: the script's labels and EQU names in the
+// ZEFLIST --names in process: the script's labels, EQU names and comments in the
 // listing, and the fall-back to generated names with a note saying why.
 #include <gtest/gtest.h>
 
