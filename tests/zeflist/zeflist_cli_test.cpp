@@ -97,7 +97,7 @@ TEST(ZeflistCli, RoundTripThroughTheRealCompiler) {
   EXPECT_GT(scripts, 0);
 }
 
-// --names through the binary: the tour listed with its own names, which the
+// --names through the binary: the tour listed with its own names and comments, which the
 // real ZEF compiles back to the same file.
 TEST(ZeflistCli, NamesFromTheScriptRoundTrip) {
   TempDir dir;
@@ -108,6 +108,8 @@ TEST(ZeflistCli, NamesFromTheScriptRoundTrip) {
   ASSERT_EQ(listed.exit_status, 0) << listed.output;
   EXPECT_NE(listed.output.find("\nEQU SCORE 1076\n"), std::string::npos) << listed.output;
   EXPECT_NE(listed.output.find("ONCRASH CRASHED\n"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("\n;  TOUR.ZEF  -  \"Evening approach\"\n"), std::string::npos)
+      << listed.output;
   write_file(dir.file("listing.zef"), listed.output);
   ASSERT_EQ(run_program(ZEF_BINARY, {dir.file("listing.zef"), dir.file("second.scn")}).exit_status,
             0);
