@@ -23,6 +23,9 @@ using uid_t = unsigned;  // no user ids: only the current user runs programs
 using ::uid_t;
 #endif
 
+// The user the tests start a program as when a run must not be root's.
+inline constexpr uid_t kNobody = 65534;
+
 struct ChildRun {
   std::string output;  // standard output
   int exit_status = -1;

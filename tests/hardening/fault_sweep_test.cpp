@@ -57,7 +57,7 @@ struct Sweep {
   Older older = Older::own;
 };
 
-constexpr uid_t kNobody = 65534;
+using hardening::kNobody;
 
 // The folder as the sweep leaves it: the input, and the older output's file
 // (behind its link, and of its owner) holding `output`.

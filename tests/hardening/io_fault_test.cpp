@@ -30,7 +30,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr hardening::uid_t kNobody = 65534;
+using hardening::kNobody;
 
 struct Program {
   std::string name;

@@ -42,7 +42,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr uid_t kNobody = 65534;
+using hardening::kNobody;
 
 ino_t inode_of(const std::string& path) {
   struct stat info {};

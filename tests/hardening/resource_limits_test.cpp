@@ -32,7 +32,7 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 
-constexpr uid_t kNobody = 65534;
+using hardening::kNobody;
 
 // A .VOC file of `codes` bytes of 4-bit codes, enough for DEPAKT to decode
 // on several threads.

@@ -270,7 +270,7 @@ TEST(SafeOutput, RelativeLinkIsResolvedInItsOwnFolder) {
 // the output is written in place. A new output there cannot be made at all.
 // Root may write anywhere, so the programs run as the user nobody.
 TEST(SafeOutput, UnwritableFolderWithAWritableOutputIsWrittenInPlace) {
-  constexpr uid_t kNobody = 65534;
+  using hardening::kNobody;
   if (geteuid() != 0) GTEST_SKIP() << "needs root to start the programs as another user";
   for (const Tool* tool : kTools) {
     TempDir dir;
