@@ -11,18 +11,17 @@ void IfBlocks::compile_if(std::string_view operand_text, OutputRecords& record, 
                           const SymbolTable& symbols) {
   record.emit_word(0);  // end-label word, patched in pass two
 
-  std::size_t paren = operand_text.find('(');
-  if (paren == std::string_view::npos || paren == 0) {
+  ConditionText condition = split_condition(operand_text);
+  if (!condition.valid()) {
     compile_error(ErrorKind::kSyntaxErrorInIf, "Syntax error in IF command", operand_text);
   }
-  // Everything before the parenthesis, a trailing blank included, is the name.
-  std::string_view name = operand_text.substr(0, paren);
-  std::size_t index = find_condition(name);
+  std::size_t index = find_condition(condition.name);
   if (index == kConditionTable.size())
-    compile_error(ErrorKind::kUnknownCondition, "Unknown condition", name, name);
+    compile_error(ErrorKind::kUnknownCondition, "Unknown condition", condition.name,
+                  condition.name);
   record.emit_word(static_cast<std::uint16_t>(index));
 
-  encode_operands(operand_text.substr(paren), kConditionTable[index].signature, record, symbols);
+  encode_operands(condition.operands, kConditionTable[index].signature, record, symbols);
   open_block(record.output_offset(), labels);
 }
 
@@ -39,6 +38,12 @@ void IfBlocks::compile_endif(OutputRecords& record, LabelTable& labels) {
   labels.define_label(end_labels_.back(), record.output_offset());
   end_labels_.pop_back();
   record.start_record();
+}
+
+ConditionText split_condition(std::string_view operand_text) {
+  std::size_t paren = operand_text.find('(');
+  if (paren == std::string_view::npos || paren == 0) return {};
+  return {operand_text.substr(0, paren), operand_text.substr(paren)};
 }
 
 std::size_t find_condition(std::string_view name) {

@@ -45,6 +45,17 @@ inline constexpr std::array<Condition, 28> kConditionTable{{
 // The index of the condition named `name`; kConditionTable.size() if none.
 std::size_t find_condition(std::string_view name);
 
+// An IF's operand text as it reads: the condition's name is everything
+// before the first parenthesis, a trailing blank included, and the operand
+// list starts at that parenthesis. With no parenthesis, or nothing before
+// it, the text is no condition and both are empty.
+struct ConditionText {
+  std::string_view name;
+  std::string_view operands;
+  bool valid() const { return !name.empty(); }
+};
+ConditionText split_condition(std::string_view operand_text);
+
 // More open blocks than this end the run.
 inline constexpr int kMaxIfDepth = 8;
 

@@ -16,19 +16,13 @@ char to_upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// V: the name up to a comma, ')', a blank or control character, or a byte
-// 128..255.
-void encode_variable(std::string_view text, OutputRecords& record, const SymbolTable& symbols) {
-  std::string name;
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == ',' || c == ')' || byte <= 32 || byte >= 128) break;
-    name.push_back(to_upper(c));
-  }
+// V: the value of the variable named `written`, looked up in upper case (a
+// name after an opening quote keeps the case it was written in).
+void encode_variable(std::string_view written, OutputRecords& record, const SymbolTable& symbols) {
+  std::string name(written);
+  for (char& c : name) c = to_upper(c);
   std::optional<std::uint16_t> value = symbols.lookup(name);
-  if (!value)
-    compile_error(ErrorKind::kUnknownVariable, "Unknown Variable", text.substr(0, name.size()),
-                  name);
+  if (!value) compile_error(ErrorKind::kUnknownVariable, "Unknown Variable", written, name);
   record.emit_word(*value);
 }
 
@@ -127,13 +121,23 @@ void encode_number(char letter, std::string_view text, OutputRecords& record) {
 
 }  // namespace
 
+std::string_view variable_name(std::string_view text) {
+  std::size_t end = 0;
+  while (end < text.size()) {
+    auto byte = static_cast<unsigned char>(text[end]);
+    if (text[end] == ',' || text[end] == ')' || byte <= 32 || byte >= 128) break;
+    ++end;
+  }
+  return text.substr(0, end);
+}
+
 void encode_operands(std::string_view operand_text, OperandSignature signature,
                      OutputRecords& record, const SymbolTable& symbols) {
   read_operand_list(operand_text, signature, [&](const OperandReading& reading) {
     std::string_view operand = reading.text;
     switch (reading.letter) {
       case 'V':
-        encode_variable(operand, record, symbols);
+        encode_variable(reading.name, record, symbols);
         break;
       case 'S':
         encode_string(operand, record);

@@ -56,9 +56,15 @@ struct OperandReading {
   std::string_view text;
   // The operand's own text, up to the comma or parenthesis that ends it.
   std::string_view extent;
+  // For V, the variable it names, as written: what variable_name reads.
+  std::string_view name;
   // The list closed before this operand, which is read from what follows it.
   bool after_list = false;
 };
+
+// The name a V operand gives, as written: `text` up to a comma, ')', a
+// blank or control character, or a byte 128..255.
+std::string_view variable_name(std::string_view text);
 
 // Where an operand list ended.
 struct OperandListEnd {
@@ -90,8 +96,13 @@ OperandListEnd read_operand_list(std::string_view operand_text, OperandSignature
     const char letter = signature[index];
     const std::size_t stop = operand_text.find_first_of(",)", position);
     const std::size_t end = stop == npos ? operand_text.size() : stop;
-    const OperandReading reading{letter, index, operand_text.substr(position),
-                                 operand_text.substr(position, end - position), list.closed};
+    const std::string_view text = operand_text.substr(position);
+    const OperandReading reading{letter,
+                                 index,
+                                 text,
+                                 text.substr(0, end - position),
+                                 letter == 'V' ? variable_name(text) : std::string_view(),
+                                 list.closed};
     visit(reading);
     // Where the operand ends: past a quoted key or text, which may hold
     // commas and parentheses.

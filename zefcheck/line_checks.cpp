@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "compiler/assignment.h"
 #include "compiler/conditions.h"
 #include "compiler/labels.h"
 #include "compiler/numbers.h"
@@ -37,8 +38,6 @@ std::string operands_word(std::size_t n) {
 bool is_ignored_text(std::string_view rest) {
   return !rest.empty() && rest[0] != ';';
 }
-
-constexpr std::string_view kOperators = "+-*/&|^";
 
 char to_upper_ascii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -108,8 +107,7 @@ class LineChecker {
   void check_equ(std::string_view operand_text);
   void check_operand_list(std::string_view list, zef::OperandSignature signature,
                           std::string_view keyword);
-  void check_operand(char letter, std::string_view operand, std::string_view extent,
-                     std::size_t index, std::string_view keyword);
+  void check_operand(const zef::OperandReading& operand, std::string_view keyword);
   void check_number(char letter, std::string_view extent, std::size_t index,
                     std::string_view keyword);
   void check_key(std::string_view operand, std::string_view extent, std::size_t index,
@@ -151,8 +149,12 @@ void LineChecker::check(const zef::LineForm& form) {
       break;
     case zef::OperandForm::kOperandList:
       if (!operand_text.empty() && operand_text[0] != '(') {
-        std::string_view read = operand_text.substr(1);
-        read = read.substr(0, std::min(read.find_first_of(",)"), read.size()));
+        // What the first operand is read from.
+        std::string_view read;
+        zef::read_operand_list(operand_text, command.signature,
+                               [&](const zef::OperandReading& operand) {
+                                 if (operand.index == 0) read = operand.extent;
+                               });
         std::string text = "operands without parentheses are read from the second character (" +
                            quoted(operand_text.substr(0, read.size() + 1)) + " is read as " +
                            quoted(read) + ")";
@@ -183,14 +185,13 @@ void LineChecker::check(const zef::LineForm& form) {
       check_operand_list(operand_text, command.signature, command.keyword);
       break;
     case zef::OperandForm::kIfCondition: {
-      std::size_t paren = operand_text.find('(');
-      if (paren == std::string_view::npos || paren == 0) break;  // an error
-      std::size_t index = zef::find_condition(operand_text.substr(0, paren));
-      if (index == zef::kConditionTable.size()) break;  // an error
+      zef::ConditionText text = zef::split_condition(operand_text);
+      std::size_t index = zef::find_condition(text.name);
+      if (!text.valid() || index == zef::kConditionTable.size()) break;  // an error
       const zef::Condition& condition = zef::kConditionTable[index];
       in_if_ = true;
-      check_operand_list(operand_text.substr(paren), condition.signature, condition.keyword);
-      check_range(index, operand_text.substr(paren));
+      check_operand_list(text.operands, condition.signature, condition.keyword);
+      check_range(index, text.operands);
       break;
     }
     case zef::OperandForm::kEquate:
@@ -276,8 +277,8 @@ void LineChecker::check_equ(std::string_view operand_text) {
   if (name.empty() || !value || static_cast<std::uint16_t>(*value) == 0xFFFF) return;  // an error
   std::string_view after = value_text.substr(length);
   std::string_view number = trim(value_text.substr(0, length));
-  if (name.find_first_of(kOperators) != std::string_view::npos) {
-    char op = name[name.find_first_of(kOperators)];
+  if (name.find_first_of(zef::kOperators) != std::string_view::npos) {
+    char op = name[name.find_first_of(zef::kOperators)];
     warn(name,
          quoted(name) + " holds the operator '" + std::string(1, op) +
              "': an assignment splits the name there, so none can use it (write '_' instead)",
@@ -328,7 +329,7 @@ void LineChecker::check_operand_list(std::string_view list, zef::OperandSignatur
           return;
         }
         ++given;
-        check_operand(operand.letter, operand.text, operand.extent, operand.index, keyword);
+        check_operand(operand, keyword);
       });
   if (in_error || read.unclosed_text) return;  // an error
   bool closed = read.closed;
@@ -378,22 +379,15 @@ void LineChecker::check_operand_list(std::string_view list, zef::OperandSignatur
   });
 }
 
-void LineChecker::check_operand(char letter, std::string_view operand, std::string_view extent,
-                                std::size_t index, std::string_view keyword) {
-  switch (letter) {
+void LineChecker::check_operand(const zef::OperandReading& operand, std::string_view keyword) {
+  switch (operand.letter) {
     case 'V': {
       // The name ends at a blank: what follows it up to the comma is dropped.
-      std::size_t end = 0;
-      while (end < extent.size()) {
-        auto byte = static_cast<unsigned char>(extent[end]);
-        if (byte <= 32 || byte >= 128) break;
-        ++end;
-      }
-      if (end == 0) return;  // an empty name is an error
-      std::string_view rest = trim(extent.substr(end));
+      if (operand.name.empty()) return;  // an empty name is an error
+      std::string_view rest = trim(operand.extent.substr(operand.name.size()));
       if (!rest.empty()) {
         warn(rest,
-             quoted(rest) + " after the variable name " + quoted(extent.substr(0, end)) +
+             quoted(rest) + " after the variable name " + quoted(operand.name) +
                  " is ignored: a blank ends a name",
              "ignored-text");
       }
@@ -402,9 +396,9 @@ void LineChecker::check_operand(char letter, std::string_view operand, std::stri
     case 'S':
       return;
     case 'C':
-      return check_key(operand, extent, index, keyword);
+      return check_key(operand.text, operand.extent, operand.index, keyword);
     default:
-      return check_number(letter, extent, index, keyword);
+      return check_number(operand.letter, operand.extent, operand.index, keyword);
   }
 }
 
@@ -602,20 +596,30 @@ void LineChecker::check_look_alikes() {
 void LineChecker::check_assignment(std::string_view operand_text) {
   std::string_view expression =
       trim(operand_text.substr(std::min<std::size_t>(2, operand_text.size())));
-  std::size_t sum = expression.find_first_of("+-");
-  if (sum == std::string_view::npos) return;
-  std::size_t product = expression.find_first_of("*/", sum);
-  if (product == std::string_view::npos) return;
+  std::vector<zef::AssignmentOperand> operands;
+  zef::read_assignment_operands(
+      operand_text, [&](const zef::AssignmentOperand& operand) { operands.push_back(operand); });
+  auto is_sum = [](std::uint8_t code) { return code == 1 || code == 2; };
+  auto is_product = [](std::uint8_t code) { return code == 3 || code == 4; };
+  auto sum = std::find_if(operands.begin(), operands.end(),
+                          [&](const zef::AssignmentOperand& o) { return is_sum(o.operator_code); });
+  auto product = std::find_if(sum, operands.end(), [&](const zef::AssignmentOperand& o) {
+    return is_product(o.operator_code);
+  });
+  if (product == operands.end()) return;
+  auto op = [](const zef::AssignmentOperand& o) {
+    return quoted(zef::kOperators.substr(o.operator_code - 1u, 1));
+  };
   std::string text = "there is no precedence: " + quoted(expression) +
-                     " is read from left to right, so the " + quoted(expression.substr(sum, 1)) +
-                     " is done before the " + quoted(expression.substr(product, 1));
+                     " is read from left to right, so the " + op(*sum) + " is done before the " +
+                     op(*product);
   // X + Y * Z: the product first, then the sum, gives what was meant.
-  bool two_operators =
-      expression.find_first_of(kOperators, product + 1) == std::string_view::npos &&
-      expression.find_first_of(kOperators) == sum;
-  if (two_operators && expression[sum] == '+') {
-    std::string fixed = std::string(trim(expression.substr(sum + 1))) + " + " +
-                        std::string(trim(expression.substr(0, sum)));
+  if (operands.size() == 3 && sum == operands.begin() && sum->operator_code == 1) {
+    const char* from = operands[1].written.data();
+    const char* to = operands[2].written.data() + operands[2].written.size();
+    std::string fixed =
+        std::string(trim(std::string_view(from, static_cast<std::size_t>(to - from)))) + " + " +
+        std::string(operands[0].written);
     return warn_with_fix(expression, text + ": write " + quoted(fixed), "precedence", fixed);
   }
   warn(expression, text + ": split it into two assignments", "precedence");

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "common/fatal_error.h"
+#include "compiler/assignment.h"
 #include "compiler/builtin_symbols.h"
 #include "compiler/conditions.h"
 #include "compiler/labels.h"
+#include "compiler/operands.h"
 #include "compiler/records.h"
 #include "compiler/source_reader.h"
 #include "compiler/statements.h"
@@ -16,49 +18,57 @@ namespace zefcheck::lsp {
 
 namespace {
 
-using zef::kEquType;
-using zef::kIfType;
-
-bool is_name_character(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return result;
 }
 
-// Collects the names of one line, as views into its normalised text.
+// Collects the names of one line, as the compiler reads them.
 class LineNames {
  public:
   LineNames(const zef::ScriptLine& line, std::vector<NameUse>& names)
       : line_(line), names_(names) {}
 
+  // A name written as it is read: `name` is a view into the line's text.
   void add(std::string_view name, NameKind kind, bool definition = false, std::uint16_t type = 0) {
-    std::uint32_t column = line_.column_of(name);
-    if (name.empty() || column == 0) return;
-    auto last = static_cast<std::size_t>(name.data() - line_.text.data()) + name.size() - 1;
-    names_.push_back(NameUse{kind, std::string(name), line_.number, column - 1,
-                             line_.column_at(last), definition, type});
+    add_at(name, name, kind, definition, type);
   }
 
-  // The words of an operand text outside quotes that can name a variable:
-  // kind decided later, once every EQU is known.
-  void add_words(std::string_view text, bool condition_first) {
-    bool quoted = false;
-    for (std::size_t i = 0; i < text.size();) {
-      if (text[i] == '"') quoted = !quoted;
-      if (quoted || !is_name_character(text[i])) {
-        ++i;
-        continue;
-      }
-      std::size_t end = i;
-      while (end < text.size() && is_name_character(text[end])) ++end;
-      std::string_view word = text.substr(i, end - i);
-      if (condition_first) {
-        if (zef::find_condition(word) < zef::kConditionTable.size())
-          add(word, NameKind::kCondition);
-        condition_first = false;
-      } else if (word[0] < '0' || word[0] > '9') {
-        add(word, NameKind::kBuiltin);
-      }
-      i = end;
-    }
+  // The name `name`, read from `place` of the line's text (a name read with
+  // the bytes dropped that it was written with).
+  void add_at(std::string_view name, std::string_view place, NameKind kind, bool definition = false,
+              std::uint16_t type = 0) {
+    std::uint32_t column = line_.column_of(place);
+    if (name.empty() || place.empty() || column == 0) return;
+    auto last = static_cast<std::size_t>(place.data() - line_.text.data()) + place.size() - 1;
+    names_.push_back(NameUse{kind, upper(name), line_.number, column - 1, line_.column_at(last),
+                             definition, type});
+  }
+
+  // The variables an operand list names: kind decided later, once every
+  // EQU is known.
+  void add_operands(std::string_view list, zef::OperandSignature signature) {
+    zef::read_operand_list(list, signature, [&](const zef::OperandReading& operand) {
+      if (operand.letter == 'V') add(operand.name, NameKind::kBuiltin);
+    });
+  }
+
+  // An assignment's target and operands, as above.
+  void add_assignment(const zef::LineForm& form) {
+    add(form.first_word, NameKind::kBuiltin);
+    zef::read_assignment_operands(form.operand_text, [&](const zef::AssignmentOperand& operand) {
+      add_at(operand.name, operand.written, NameKind::kBuiltin);
+    });
+  }
+
+  // An IF's condition and the variables of its operands.
+  void add_condition(std::string_view operand_text) {
+    zef::ConditionText text = zef::split_condition(operand_text);
+    std::size_t index = zef::find_condition(text.name);
+    if (!text.valid() || index == zef::kConditionTable.size()) return;
+    add(text.name, NameKind::kCondition);
+    add_operands(text.operands, zef::kConditionTable[index].signature);
   }
 
  private:
@@ -101,13 +111,14 @@ void Document::collect_names() {
     if (form.kind == zef::LineKind::kLabel) {
       names.add(form.first_word, NameKind::kLabel, true);
     } else if (form.kind == zef::LineKind::kAssignment) {
-      names.add_words(line.text, false);
+      names.add_assignment(form);
     } else if (form.kind == zef::LineKind::kStatement) {
       names.add(form.first_word, NameKind::kKeyword, false, form.type);
-      zef::OperandForm operands = zef::kCommandTable[form.type].form;
-      if (operands == zef::OperandForm::kGotoLabel || operands == zef::OperandForm::kLabelWord) {
+      const zef::Command& command = zef::kCommandTable[form.type];
+      if (command.form == zef::OperandForm::kGotoLabel ||
+          command.form == zef::OperandForm::kLabelWord) {
         names.add(zef::label_use_name(form.operand_text), NameKind::kLabel);
-      } else if (form.type == kEquType) {
+      } else if (command.form == zef::OperandForm::kEquate) {
         std::string_view name = zef::equ_name(form.operand_text);
         names.add(name, NameKind::kEqu, true);
         std::optional<zef::Equate> equate = zef::read_equate(form.operand_text);
@@ -116,13 +127,15 @@ void Document::collect_names() {
                                            equate ? equate->value : std::uint16_t{0},
                                            equate.has_value()});
         }
-      } else if (operands == zef::OperandForm::kOperandList || form.type == kIfType) {
-        names.add_words(form.operand_text, form.type == kIfType);
+      } else if (command.form == zef::OperandForm::kOperandList) {
+        names.add_operands(form.operand_text, command.signature);
+      } else if (command.form == zef::OperandForm::kIfCondition) {
+        names.add_condition(form.operand_text);
       }
     }
   }
-  // A word is an EQU name if any line defines it, a built-in if ZEF knows
-  // it; other words (misspellings, numbers' tails) name nothing.
+  // A variable is an EQU name if any line defines it, a built-in if ZEF
+  // knows it; other names (misspellings) name nothing.
   std::erase_if(names_, [&](NameUse& use) {
     if (use.kind != NameKind::kBuiltin) return false;
     if (equate(use.name) != nullptr && !is_builtin(use.name)) {

@@ -74,41 +74,19 @@ std::string builtin_help(std::string_view name) {
          value_text(zef::letter_variable_value(name[0]));
 }
 
-// Where each record starts, as ZEF writes the file: one append a record.
-class RecordStarts final : public zef::ScenarioFile {
- public:
-  void append(const std::uint8_t*, std::size_t count) override {
-    starts.push_back(length);
-    length += static_cast<std::uint32_t>(count);
-  }
-  void close() override {}
-  void reopen_for_update() override {}
-  void write_word_at(std::uint32_t, std::uint16_t) override {}
-  void abandon() noexcept override {}
-
-  std::vector<std::uint32_t> starts;
-  std::uint32_t length = 0;
-};
-
-// The file offset ZEF gives the label defined on `line`: that of the first
-// record written after it, or the file's length. Only a script that ZEF
+// The file offset ZEF gives the label `name`. Only a script that ZEF
 // compiles has offsets; nothing otherwise. Compiled when asked for, since
 // only a hover needs it.
-std::optional<std::uint32_t> label_offset(const Document& document, std::uint32_t line) {
-  RecordStarts file;
+std::optional<std::uint32_t> label_offset(const Document& document, std::string_view name) {
+  zef::MemoryScenarioFile file;
   std::ostringstream console;
   zef::ByteSource source(document.text());
-  if (zef::compile_source(source, file, console).status != 0) return std::nullopt;
-  std::size_t records = 0;  // the records of the lines before `line`
-  for (const FlowLine& flow : document.report().flow) {
-    if (flow.line > line) break;
-    bool writes =
-        flow.kind == zef::LineKind::kAssignment ||
-        (flow.kind == zef::LineKind::kStatement && flow.type < zef::kFirstTypeWithoutRecord);
-    if (writes) ++records;
+  zef::ScriptNames names;
+  if (zef::compile_source(source, file, console, &names).status != 0) return std::nullopt;
+  for (const auto& [label, offset] : names.labels) {
+    if (label == name) return offset;
   }
-  if (records > file.starts.size()) return std::nullopt;
-  return records < file.starts.size() ? file.starts[records] : file.length;
+  return std::nullopt;
 }
 
 std::string label_help(const Document& document, const NameUse& use) {
@@ -123,7 +101,7 @@ std::string label_help(const Document& document, const NameUse& use) {
   text += defined != 0 ? ", defined on line " + std::to_string(defined) : ", defined on no line";
   text += "; used " + std::to_string(uses) + (uses == 1 ? " time" : " times");
   if (defined == 0) return text;
-  std::optional<std::uint32_t> offset = label_offset(document, defined);
+  std::optional<std::uint32_t> offset = label_offset(document, use.name);
   return text + (offset ? "\n\nFile offset: " + value_text(static_cast<std::uint16_t>(*offset))
                         : "\n\nFile offset: known once ZEF compiles the script");
 }

@@ -22,7 +22,7 @@ const std::string kScript =
     "\tPRINT \"\xC3\xA9t\xC3\xA9\"\n"  // 5
     "\tEOF\n"                          // 6
     "Brief:\n"                         // 7
-    "\tSETVAR(ALTMSL,A)\n"             // 8
+    "\tMOVEVAR(ALTMSL,A)\n"            // 8
     "\tGOTO BRIEF\n";                  // 9
 
 json place(std::uint32_t line, std::uint32_t start, std::uint32_t end) {
@@ -52,7 +52,7 @@ TEST(Hover, EveryKindOfName) {
        "bytes"},
       {2, 6, "**IF GEARUP()** (condition 15)"},
       {8, 10, "**ALTMSL**: the simulator's built-in variable 3, value 0x0280 (640)"},
-      {8, 15, "**A**: a letter variable, value 0x0410 (1040)"},
+      {8, 16, "**A**: a letter variable, value 0x0410 (1040)"},
       // GOSUB 6 bytes, IF 8, SETVAR 8, PRINT "été" 10, EOF 4: BRIEF is at 36.
       {1, 8, "**BRIEF:** label, defined on line 8; used 2 times\n\nFile offset: 0x0024 (36)"},
       {3, 11, "**EQU SPEED** on line 1: value 0x0078 (120)"},
@@ -64,7 +64,7 @@ TEST(Hover, EveryKindOfName) {
     EXPECT_EQ(hover_text(client, c.line, c.character), c.shows) << c.line << ":" << c.character;
   }
   json result = client.request("textDocument/hover", Client::at(8, 10));
-  EXPECT_EQ(result["range"], place(8, 8, 14));
+  EXPECT_EQ(result["range"], place(8, 9, 15));
 }
 
 TEST(Hover, ALabelsOffsetOnlyOnceTheScriptCompiles) {
@@ -78,6 +78,22 @@ TEST(Hover, ALabelsOffsetOnlyOnceTheScriptCompiles) {
             "compiles the script");
   client.open("GOTO NOWHERE\n");
   EXPECT_EQ(hover_text(client, 0, 6), "**NOWHERE:** label, defined on no line; used 1 time");
+}
+
+// Only what ZEF looks up is a variable: a name where a number is read (it
+// reads as 0), after a blank that ends a name, or in an assignment read
+// with its blanks dropped is shown as ZEF reads it.
+TEST(Hover, NamesAsTheCompilerReadsThem) {
+  Client client;
+  client.open("SETVAR(ALTMSL,A)\nSETVAR(B C,1)\nA := B + ALT MSL\nIF GEARUP ()\nENDIF\n");
+  EXPECT_EQ(hover_text(client, 0, 14), "(nothing)");
+  EXPECT_EQ(hover_text(client, 1, 9), "(nothing)");
+  EXPECT_EQ(hover_text(client, 1, 7), "**B**: a letter variable, value 0x0412 (1042)");
+  EXPECT_EQ(hover_text(client, 2, 10),
+            "**ALTMSL**: the simulator's built-in variable 3, value 0x0280 (640)");
+  json result = client.request("textDocument/hover", Client::at(2, 10));
+  EXPECT_EQ(result["range"], place(2, 9, 16));
+  EXPECT_EQ(hover_text(client, 3, 4), "(nothing)");  // "GEARUP " is no condition
 }
 
 TEST(Hover, AConditionWithOperands) {
