@@ -137,6 +137,9 @@ const Trap kTraps[] = {
     {"frequency", "IF NAV2(100.999)\nENDIF\n", 1, "is written as 101.00"},
     {"precedence", "A := B + C * D\n", 1, "write 'C * D + B'"},
     {"precedence", "A := B - C / D & E\n", 1, "split it into two assignments"},
+    // A third operator anywhere: "write C + D / E + B" would compute another value.
+    {"precedence", "A := B + C + D / E\n", 1, "split it into two assignments"},
+    {"precedence", "A := B + C | D * E\n", 1, "split it into two assignments"},
     {"look-alike", "PRINT \xE2\x80\x9CHi\xE2\x80\x9D\n", 1, "is a curly quote (U+201C)"},
     {"look-alike", "WAIT\xC2\xA0(1)\n", 1, "is a no-break space (U+00A0)"},
     {"look-alike",
