@@ -1,11 +1,13 @@
 // Completion offers what fits where the cursor is: a keyword as a line's
 // first word, a label after GOTO, GOSUB, ONCRASH and ONSTALL, a condition
-// after IF, and a variable (built-in, letter or EQU) in operands.
+// after IF, and a variable (built-in, letter or EQU) in the operands where
+// ZEF reads a variable and in assignments.
 #include <algorithm>
 #include <set>
 
 #include "compiler/builtin_symbols.h"
 #include "compiler/conditions.h"
+#include "compiler/operands.h"
 #include "compiler/statements.h"
 #include "zefcheck/lsp/features.h"
 
@@ -26,6 +28,19 @@ std::string upper(std::string_view text) {
   std::transform(result.begin(), result.end(), result.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
   return result;
+}
+
+// The operand the cursor stands in, at the end of `list`, as ZEF reads the
+// list: a variable where ZEF reads one; nothing where it reads a number, a
+// key or a text, in an operand past the signature's, or after the list.
+Slot operand_slot(std::string_view list, zef::OperandSignature signature) {
+  char letter = 0;
+  zef::OperandListEnd end =
+      zef::read_operand_list(list, signature, [&](const zef::OperandReading& operand) {
+        if (!operand.after_list) letter = operand.letter;
+      });
+  bool in_last = end.closed && end.end == list.size() && !list.ends_with(')');
+  return letter == 'V' && in_last ? Slot::kVariable : Slot::kNothing;
 }
 
 // What the text of the line before the cursor leaves room for.
@@ -50,10 +65,20 @@ Slot slot_of(std::string_view before) {
                          rest.find_first_of(" \t", operand) == std::string_view::npos;
     return in_first_word ? Slot::kLabel : Slot::kNothing;
   }
+  // The operand text as ZEF reads it: from the first character that is no blank.
+  std::string_view operands = rest.substr(std::min(rest.find_first_not_of(" \t"), rest.size()));
   if (form == zef::OperandForm::kIfCondition) {
-    return rest.find('(') == std::string_view::npos ? Slot::kCondition : Slot::kVariable;
+    zef::ConditionText condition = zef::split_condition(operands);
+    if (!condition.valid()) {
+      return operands.find('(') == std::string_view::npos ? Slot::kCondition : Slot::kNothing;
+    }
+    std::size_t index = zef::find_condition(upper(condition.name));
+    if (index == zef::kConditionTable.size()) return Slot::kNothing;
+    return operand_slot(condition.operands, zef::kConditionTable[index].signature);
   }
-  if (form == zef::OperandForm::kOperandList) return Slot::kVariable;
+  if (form == zef::OperandForm::kOperandList) {
+    return operand_slot(operands, zef::kCommandTable[*type].signature);
+  }
   return Slot::kNothing;
 }
 

@@ -179,7 +179,10 @@ TEST(Outline, LabelsAndEqus) {
 
 TEST(Completion, WhatFitsWhereTheCursorIs) {
   Client client;
-  client.open(kScript + "\tGOSUB \n\tSETVAR(\n\tIF AL\n\t; GOTO \n");
+  client.open(kScript +
+              "\tGOSUB \n\tSETVAR(\n\tIF AL\n\t; GOTO \n"
+              "\tSETVAR(A,\n\tIF VARTEST(A,\n\tMOVEVAR(A,\n\tSETVAR(A,1) \n\tIF VARTEST(\n"
+              "\tSETVAR(A,1,\n\tA := B + \n");
   auto labels = [&](std::uint32_t line, std::uint32_t character) {
     std::vector<std::string> seen;
     for (const json& item :
@@ -204,6 +207,14 @@ TEST(Completion, WhatFitsWhereTheCursorIs) {
   EXPECT_TRUE(has(conditions, "ALTAGL"));
   EXPECT_TRUE(labels(13, 8).empty());  // in a comment
   EXPECT_TRUE(labels(5, 9).empty());   // in a text
+  // Variables only where ZEF reads one: a name where it reads a number reads as 0.
+  EXPECT_TRUE(labels(14, 10).empty());                 // SETVAR's number
+  EXPECT_TRUE(labels(15, 14).empty());                 // VARTEST's low end
+  EXPECT_EQ(labels(16, 11).size(), variables.size());  // MOVEVAR's second variable
+  EXPECT_TRUE(labels(17, 13).empty());                 // after the list
+  EXPECT_EQ(labels(18, 12).size(), variables.size());  // VARTEST's variable
+  EXPECT_TRUE(labels(19, 12).empty());                 // past SETVAR's two operands
+  EXPECT_EQ(labels(20, 10).size(), variables.size());  // an assignment's operand
 }
 
 TEST(CodeActions, EveryDidYouMeanIsAQuickFix) {
