@@ -32,15 +32,17 @@ std::string upper(std::string_view text) {
 
 // The operand the cursor stands in, at the end of `list`, as ZEF reads the
 // list: a variable where ZEF reads one; nothing where it reads a number, a
-// key or a text, in an operand past the signature's, or after the list.
+// key, a frequency or a text, after the blank that ends a name, in an
+// operand past the signature's, or after the list.
 Slot operand_slot(std::string_view list, zef::OperandSignature signature) {
-  char letter = 0;
+  bool in_name = false;  // the last operand read is a variable's name up to the cursor
   zef::OperandListEnd end =
       zef::read_operand_list(list, signature, [&](const zef::OperandReading& operand) {
-        if (!operand.after_list) letter = operand.letter;
+        if (operand.after_list) return;
+        in_name = operand.letter == 'V' && operand.name.size() == operand.text.size();
       });
   bool in_last = end.closed && end.end == list.size() && !list.ends_with(')');
-  return letter == 'V' && in_last ? Slot::kVariable : Slot::kNothing;
+  return in_name && in_last ? Slot::kVariable : Slot::kNothing;
 }
 
 // What the text of the line before the cursor leaves room for.

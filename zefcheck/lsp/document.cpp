@@ -35,30 +35,39 @@ class LineNames {
     add_at(name, name, kind, definition, type);
   }
 
-  // The name `name`, read from `place` of the line's text (a name read with
-  // the bytes dropped that it was written with).
+  // The name `name` as ZEF looks it up, read from `place` of the line's
+  // text (a name read with the bytes dropped that it was written with, or
+  // upper-cased).
   void add_at(std::string_view name, std::string_view place, NameKind kind, bool definition = false,
               std::uint16_t type = 0) {
     std::uint32_t column = line_.column_of(place);
     if (name.empty() || place.empty() || column == 0) return;
     auto last = static_cast<std::size_t>(place.data() - line_.text.data()) + place.size() - 1;
-    names_.push_back(NameUse{kind, upper(name), line_.number, column - 1, line_.column_at(last),
-                             definition, type});
+    names_.push_back(NameUse{kind, std::string(name), line_.number, column - 1,
+                             line_.column_at(last), definition, type});
   }
 
-  // The variables an operand list names: kind decided later, once every
-  // EQU is known.
+  // The variables an operand list names, looked up in upper case: kind
+  // decided later, once every EQU is known.
   void add_operands(std::string_view list, zef::OperandSignature signature) {
     zef::read_operand_list(list, signature, [&](const zef::OperandReading& operand) {
-      if (operand.letter == 'V') add(operand.name, NameKind::kBuiltin);
+      if (operand.letter == 'V') add_at(upper(operand.name), operand.name, NameKind::kBuiltin);
     });
   }
 
-  // An assignment's target and operands, as above.
+  // An assignment's target and operands, as above but looked up as written.
+  // An operand's place runs from its first to its last name byte: the bytes
+  // dropped around it are not part of the name.
   void add_assignment(const zef::LineForm& form) {
     add(form.first_word, NameKind::kBuiltin);
     zef::read_assignment_operands(form.operand_text, [&](const zef::AssignmentOperand& operand) {
-      add_at(operand.name, operand.written, NameKind::kBuiltin);
+      std::string_view place = operand.written;
+      auto is_name_byte = [](char c) {
+        return zef::kExpressionByteKinds[static_cast<unsigned char>(c)] == zef::kNameByte;
+      };
+      while (!place.empty() && !is_name_byte(place.front())) place.remove_prefix(1);
+      while (!place.empty() && !is_name_byte(place.back())) place.remove_suffix(1);
+      add_at(operand.name, place, NameKind::kBuiltin);
     });
   }
 

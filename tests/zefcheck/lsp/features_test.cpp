@@ -94,6 +94,12 @@ TEST(Hover, NamesAsTheCompilerReadsThem) {
   json result = client.request("textDocument/hover", Client::at(2, 10));
   EXPECT_EQ(result["range"], place(2, 9, 16));
   EXPECT_EQ(hover_text(client, 3, 4), "(nothing)");  // "GEARUP " is no condition
+  // An assignment looks its names up as written, and a dropped byte (here a
+  // no-break space) after a name is no part of it.
+  client.open("EQU \"ab 5\nA := \"ab\nB := \"AB\nC := ALTMSL\xC2\xA0+ B\n");
+  EXPECT_EQ(hover_text(client, 1, 6), "**EQU \"ab** on line 1: value 0x0005 (5)");
+  EXPECT_EQ(hover_text(client, 2, 6), "(nothing)");
+  EXPECT_EQ(client.request("textDocument/hover", Client::at(3, 7))["range"], place(3, 5, 11));
 }
 
 TEST(Hover, AConditionWithOperands) {
@@ -182,7 +188,7 @@ TEST(Completion, WhatFitsWhereTheCursorIs) {
   client.open(kScript +
               "\tGOSUB \n\tSETVAR(\n\tIF AL\n\t; GOTO \n"
               "\tSETVAR(A,\n\tIF VARTEST(A,\n\tMOVEVAR(A,\n\tSETVAR(A,1) \n\tIF VARTEST(\n"
-              "\tSETVAR(A,1,\n\tA := B + \n");
+              "\tSETVAR(A,1,\n\tA := B + \n\tSETVAR (A \n");
   auto labels = [&](std::uint32_t line, std::uint32_t character) {
     std::vector<std::string> seen;
     for (const json& item :
@@ -215,6 +221,7 @@ TEST(Completion, WhatFitsWhereTheCursorIs) {
   EXPECT_EQ(labels(18, 12).size(), variables.size());  // VARTEST's variable
   EXPECT_TRUE(labels(19, 12).empty());                 // past SETVAR's two operands
   EXPECT_EQ(labels(20, 10).size(), variables.size());  // an assignment's operand
+  EXPECT_TRUE(labels(21, 11).empty());                 // after the blank that ends a name
 }
 
 TEST(CodeActions, EveryDidYouMeanIsAQuickFix) {
