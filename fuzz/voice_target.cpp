@@ -18,9 +18,10 @@
 // ENPAKT runs in both of its modes.
 //
 // A length field can claim up to 16 MiB of samples; the conversion would
-// then spend its time on bytes the input does not have. The target caps the
-// claim at a little beyond the data present, except for lengths that DEPAKT
-// refuses as too long before it converts anything.
+// then spend its time on bytes the input does not have (ENPAKT codes the
+// samples the first block lacks). The target caps every block's claim at a
+// little beyond the data present, except for lengths that DEPAKT refuses as
+// too long before it converts anything.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -70,17 +71,40 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t kLengthOffset = voice::kBlockLengthOffset;
 constexpr std::int64_t kSlack = 1024;  // how far a block may reach past the data
 
-std::int64_t length_field(const Bytes& file) {
-  return file[kLengthOffset] | file[kLengthOffset + 1] << 8 | file[kLengthOffset + 2] << 16;
+std::int64_t length_at(const Bytes& file, std::size_t field) {
+  return file[field] | file[field + 1] << 8 | file[field + 2] << 16;
 }
 
-void cap_block_length(Bytes& file) {
-  if (file.size() < kLengthOffset + 3) return;
-  const std::int64_t length = length_field(file);
-  const std::int64_t most =
-      static_cast<std::int64_t>(file.size()) - voice::kRateByteOffset + kSlack;
-  if (length <= most || refused_before_converting(length)) return;
-  for (int i = 0; i < 3; ++i) file[kLengthOffset + i] = static_cast<std::uint8_t>(most >> (8 * i));
+std::int64_t length_field(const Bytes& file) {
+  return length_at(file, kLengthOffset);
+}
+
+// Where the tools read the first block: at the header's data offset when the
+// header is valid and points past itself, else right after the header.
+std::size_t first_block_offset(const Bytes& file) {
+  if (file.size() < static_cast<std::size_t>(voice::kHeaderSize)) return voice::kHeaderSize;
+  const int version = file[22] | file[23] << 8;
+  const bool valid =
+      file[19] == 0x1A && (file[24] | file[25] << 8) == ((~version + 0x1234) & 0xFFFF);
+  const std::size_t data_offset = static_cast<std::size_t>(file[20] | file[21] << 8);
+  return valid && data_offset > static_cast<std::size_t>(voice::kHeaderSize) ? data_offset
+                                                                             : voice::kHeaderSize;
+}
+
+// Caps the length every block claims, from the first block on, at a little
+// beyond the data present: the sound block need not be the first one, nor
+// the first block at byte 26.
+void cap_block_lengths(Bytes& file) {
+  for (std::size_t block = first_block_offset(file);
+       block + 4 <= file.size() && file[block] != voice::kTerminatorBlock;) {
+    std::int64_t length = length_at(file, block + 1);
+    const std::int64_t most = static_cast<std::int64_t>(file.size() - block - 4) + kSlack;
+    if (length > most && !refused_before_converting(length)) {
+      for (int i = 0; i < 3; ++i) file[block + 1 + i] = static_cast<std::uint8_t>(most >> (8 * i));
+      length = most;
+    }
+    block += 4 + static_cast<std::size_t>(length);
+  }
 }
 
 struct Result {
@@ -206,7 +230,7 @@ void check_run(const Bytes& input, const voice::ConversionOptions& options, std:
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes input(data, data + size);
-  cap_block_length(input);
+  cap_block_lengths(input);
   // Chunk sizes 1..64, picked by the input itself so a run is repeatable.
   const std::size_t chunk = 1 + (size * 131 + (size ? data[size / 2] : 0)) % 64;
   check_run(input, {}, chunk);
