@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "compiler/upper_case.h"
+
 namespace zef {
 
 namespace {
@@ -24,7 +26,7 @@ struct CharacterTables {
 constexpr CharacterTables make_character_tables() {
   CharacterTables tables;
   for (int c = 0; c < 256; ++c) {
-    int outside = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    int outside = static_cast<unsigned char>(upper_case(static_cast<char>(c)));
     if (outside < 32) outside = ' ';
     tables.outside[c] = static_cast<unsigned char>(outside);
     tables.inside[c] = static_cast<unsigned char>(c < 32 ? kDropped : c);

@@ -7,20 +7,16 @@
 
 #include "compiler/compile_error.h"
 #include "compiler/numbers.h"
+#include "compiler/upper_case.h"
 
 namespace zef {
 
 namespace {
 
-char to_upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 // V: the value of the variable named `written`, looked up in upper case (a
 // name after an opening quote keeps the case it was written in).
 void encode_variable(std::string_view written, OutputRecords& record, const SymbolTable& symbols) {
-  std::string name(written);
-  for (char& c : name) c = to_upper(c);
+  std::string name = upper_case(written);
   std::optional<std::uint16_t> value = symbols.lookup(name);
   if (!value) compile_error(ErrorKind::kUnknownVariable, "Unknown Variable", written, name);
   record.emit_word(*value);
@@ -45,7 +41,7 @@ void encode_key(std::string_view text, OutputRecords& record) {
   std::uint16_t result = 0;
   if (!text.empty() && text[0] == '"') {
     // A quote at the very end makes the key the terminating zero.
-    char key = to_upper(text.size() > 1 ? text[1] : '\0');
+    char key = upper_case(text.size() > 1 ? text[1] : '\0');
     result = static_cast<unsigned char>(key);
     for (std::size_t code = 0; code < kScanCodeTable.size(); ++code) {
       if (kScanCodeTable[code] == key) {

@@ -13,6 +13,7 @@
 #include "compiler/numbers.h"
 #include "compiler/operands.h"
 #include "compiler/records.h"
+#include "compiler/upper_case.h"
 #include "zefcheck/mark_and_trim.h"
 
 namespace zefcheck {
@@ -37,10 +38,6 @@ std::string operands_word(std::size_t n) {
 // Text that ZEF ignores, unless it is a comment.
 bool is_ignored_text(std::string_view rest) {
   return !rest.empty() && rest[0] != ';';
-}
-
-char to_upper_ascii(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The decimal form of a hexadecimal number written as 0x... (the line is
@@ -415,8 +412,7 @@ void LineChecker::check_key(std::string_view operand, std::string_view extent, s
       std::string_view written = operand.substr(0, close + 1);
       std::string_view key = operand.substr(1, close - 1);
       std::string text = "only the first character of a key is read: " + quoted(key.substr(0, 1));
-      std::string upper(key);
-      for (char& c : upper) c = to_upper_ascii(c);
+      std::string upper = zef::upper_case(key);
       for (const NamedKey& named : kNamedKeys) {
         if (named.name != upper) continue;
         std::string code = std::to_string(named.code);

@@ -9,6 +9,7 @@
 #include "compiler/conditions.h"
 #include "compiler/operands.h"
 #include "compiler/statements.h"
+#include "compiler/upper_case.h"
 #include "zefcheck/lsp/features.h"
 
 namespace zefcheck::lsp {
@@ -22,13 +23,6 @@ constexpr int kKeyword = 14;
 constexpr int kConstant = 21;
 
 enum class Slot { kFirstWord, kLabel, kCondition, kVariable, kNothing };
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  std::transform(result.begin(), result.end(), result.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-  return result;
-}
 
 // The operand the cursor stands in, at the end of `list`, as ZEF reads the
 // list: a variable where ZEF reads one; nothing where it reads a number, a
@@ -54,7 +48,7 @@ Slot slot_of(std::string_view before) {
   if (std::count(before.begin(), before.end(), '"') % 2 != 0) return Slot::kNothing;
   std::size_t end = before.find_first_of(" \t(\":");
   if (end == std::string_view::npos) return Slot::kFirstWord;
-  std::string keyword = upper(before.substr(0, end));
+  std::string keyword = zef::upper_case(before.substr(0, end));
   std::string_view rest = before.substr(end);
   if (rest.find(":=") != std::string_view::npos) return Slot::kVariable;
   if (rest[0] == ':') return Slot::kNothing;  // after a label's colon
@@ -74,7 +68,7 @@ Slot slot_of(std::string_view before) {
     if (!condition.valid()) {
       return operands.find('(') == std::string_view::npos ? Slot::kCondition : Slot::kNothing;
     }
-    std::size_t index = zef::find_condition(upper(condition.name));
+    std::size_t index = zef::find_condition(zef::upper_case(condition.name));
     if (index == zef::kConditionTable.size()) return Slot::kNothing;
     return operand_slot(condition.operands, zef::kConditionTable[index].signature);
   }

@@ -12,17 +12,12 @@
 #include "compiler/source_reader.h"
 #include "compiler/statements.h"
 #include "compiler/symbols.h"
+#include "compiler/upper_case.h"
 #include "zefcheck/utf8_length.h"
 
 namespace zefcheck::lsp {
 
 namespace {
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  return result;
-}
 
 // Collects the names of one line, as the compiler reads them.
 class LineNames {
@@ -51,7 +46,8 @@ class LineNames {
   // decided later, once every EQU is known.
   void add_operands(std::string_view list, zef::OperandSignature signature) {
     zef::read_operand_list(list, signature, [&](const zef::OperandReading& operand) {
-      if (operand.letter == 'V') add_at(upper(operand.name), operand.name, NameKind::kBuiltin);
+      if (operand.letter == 'V')
+        add_at(zef::upper_case(operand.name), operand.name, NameKind::kBuiltin);
     });
   }
 

@@ -5,6 +5,7 @@
 #include "compiler/builtin_symbols.h"
 #include "compiler/conditions.h"
 #include "compiler/statements.h"
+#include "compiler/upper_case.h"
 #include "zefcheck/lsp/features.h"
 
 namespace zefcheck::lsp {
@@ -42,8 +43,7 @@ std::string checked_new_name(const Document& document, const NameUse& use, std::
       })) {
     throw RequestRefused("a label or EQU name is letters, digits and underscores");
   }
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+  name = zef::upper_case(name);
   if (use.kind == NameKind::kEqu) {
     bool builtin = name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z';
     for (const zef::BuiltinSymbol& symbol : zef::kBuiltinSymbols) builtin |= symbol.name == name;
