@@ -79,16 +79,25 @@ std::int64_t length_field(const Bytes& file) {
   return length_at(file, kLengthOffset);
 }
 
+// A header as .VOC writers make it (the tools then follow its data offset):
+// the end-of-text byte after the signature, and a check word that is the
+// version's complement plus 0x1234.
+bool has_valid_header(const Bytes& file) {
+  if (file.size() < static_cast<std::size_t>(voice::kHeaderSize)) return false;
+  const int version = file[22] | file[23] << 8;
+  return file[19] == 0x1A && (file[24] | file[25] << 8) == ((~version + 0x1234) & 0xFFFF);
+}
+
+std::size_t data_offset(const Bytes& file) {
+  return static_cast<std::size_t>(file[20] | file[21] << 8);
+}
+
 // Where the tools read the first block: at the header's data offset when the
 // header is valid and points past itself, else right after the header.
 std::size_t first_block_offset(const Bytes& file) {
-  if (file.size() < static_cast<std::size_t>(voice::kHeaderSize)) return voice::kHeaderSize;
-  const int version = file[22] | file[23] << 8;
-  const bool valid =
-      file[19] == 0x1A && (file[24] | file[25] << 8) == ((~version + 0x1234) & 0xFFFF);
-  const std::size_t data_offset = static_cast<std::size_t>(file[20] | file[21] << 8);
-  return valid && data_offset > static_cast<std::size_t>(voice::kHeaderSize) ? data_offset
-                                                                             : voice::kHeaderSize;
+  constexpr auto kAfterHeader = static_cast<std::size_t>(voice::kHeaderSize);
+  return has_valid_header(file) && data_offset(file) > kAfterHeader ? data_offset(file)
+                                                                    : kAfterHeader;
 }
 
 // Caps the length every block claims, from the first block on, at a little
@@ -182,10 +191,7 @@ bool is_plain_form(const Bytes& input) {
   if (input.size() <= voice::kBlockTypeOffset) return false;
   if (input[voice::kBlockTypeOffset] != voice::kSoundDataBlock) return false;
   if (std::memcmp(input.data(), "RIFF", 4) == 0) return false;
-  const int version = input[22] | input[23] << 8;
-  const bool valid =
-      input[19] == 0x1A && (input[24] | input[25] << 8) == ((~version + 0x1234) & 0xFFFF);
-  return !valid || (input[20] == 26 && input[21] == 0);
+  return !has_valid_header(input) || data_offset(input) == 26;
 }
 
 void check_run(const Bytes& input, const voice::ConversionOptions& options, std::size_t chunk) {
