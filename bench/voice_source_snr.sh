@@ -37,12 +37,9 @@ snr=$build/bench/voice_snr
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-sentence="The quick brown fox jumps over the lazy dog. Approaching the airfield from the north, \
-descend to two thousand feet and contact the tower on one one eight decimal seven."
-have_speech=false
-if command -v espeak-ng >/dev/null && espeak-ng -w "$work/speech.wav" "$sentence" 2>/dev/null; then
-  have_speech=true
-fi
+# shellcheck source=bench/speech.sh
+. "$root/bench/speech.sh"
+make_speech "$work/speech.wav"
 
 # source NAME RATE: writes $work/NAME-RATE.wav, 16-bit mono.
 source_wav() {
