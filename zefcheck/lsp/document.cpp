@@ -8,7 +8,6 @@
 #include "compiler/conditions.h"
 #include "compiler/labels.h"
 #include "compiler/operands.h"
-#include "compiler/records.h"
 #include "compiler/source_reader.h"
 #include "compiler/statements.h"
 #include "compiler/symbols.h"
